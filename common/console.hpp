@@ -1,0 +1,30 @@
+// Standard output and standard input as the interpreters use them:
+// output is buffered and flushed before every read and at the end,
+// and a lost write is remembered so that the run cannot end as a success.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// A read that found the end of input, or a line that is not UTF-8.
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the text and one line feed.
+void print(std::string_view line);
+
+// Next line of standard input without its line end (LF or CR LF).
+std::string read_line();
+
+void flush();
+
+// Flushes; when any output was lost, reports it on standard error and
+// returns false.
+bool finish(std::string_view program);
+
+}  // namespace console

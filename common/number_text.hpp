@@ -1,0 +1,15 @@
+// How numbers print: whole numbers as their digits, fractions as the
+// shortest text that reads back to the same double, always with a point
+// or an exponent.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <string>
+
+namespace number_text {
+
+std::string format_whole(const mpz_class& value);
+std::string format_fraction(double value);
+
+}  // namespace number_text

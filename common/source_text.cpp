@@ -1,0 +1,94 @@
+#include "source_text.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "text.hpp"
+
+namespace source_text {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, const std::string& reason) {
+  throw SourceError("cannot read '" + path + "': " + reason);
+}
+
+class File {
+ public:
+  explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~File() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string read_bytes(const std::string& path) {
+  File file(path);
+  if (file.fd() < 0) {
+    fail(path, std::strerror(errno));
+  }
+  struct stat info {};
+  if (::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    fail(path, std::strerror(EISDIR));
+  }
+  std::string bytes;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(file.fd(), chunk, sizeof chunk);
+    if (n == 0) {
+      return bytes;
+    }
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      fail(path, std::strerror(errno));
+    }
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+std::string normalise_line_ends(std::string bytes) {
+  if (bytes.find('\r') == std::string::npos) {
+    return bytes;
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      out.push_back(bytes[i]);
+      continue;
+    }
+    out.push_back('\n');
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string read(const std::string& path) {
+  std::string bytes = read_bytes(path);
+  if (!text::is_valid_utf8(bytes)) {
+    fail(path, "the file is not valid UTF-8 text");
+  }
+  return normalise_line_ends(std::move(bytes));
+}
+
+}  // namespace source_text

@@ -1,0 +1,196 @@
+#include "text.hpp"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+
+namespace text {
+
+char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    length = 1;
+    return byte;
+  }
+  utf8proc_int32_t cp = 0;
+  const auto* start = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos);
+  const utf8proc_ssize_t n = utf8proc_iterate(start, static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
+  if (n <= 0) {  // unreachable for validated text; step over one byte to stay finite
+    length = 1;
+    return 0xFFFD;
+  }
+  length = static_cast<std::size_t>(n);
+  return static_cast<char32_t>(cp);
+}
+
+bool is_white_space(char32_t c) {
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85) {
+    return true;
+  }
+  if (c < 0x80) {
+    return false;
+  }
+  const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL ||
+         category == UTF8PROC_CATEGORY_ZP;
+}
+
+bool is_non_word_char(char32_t c) {
+  if (c < 0x80) {
+    const bool word = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return !word;
+  }
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool has_non_word_char(std::string_view text) {
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    if (is_non_word_char(decode_at(text, pos, length))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view left_trim(std::string_view text) {
+  std::size_t pos = 0;
+  std::size_t length = 0;
+  while (pos < text.size() && is_white_space(decode_at(text, pos, length))) {
+    pos += length;
+  }
+  return text.substr(pos);
+}
+
+std::vector<std::string_view> split_spaces(std::string_view text, std::size_t limit) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (pieces.size() < limit) {
+    const std::size_t space = text.find(' ', start);
+    if (space == std::string_view::npos) {
+      pieces.push_back(text.substr(start));
+      break;
+    }
+    pieces.push_back(text.substr(start, space - start));
+    start = space + 1;
+  }
+  return pieces;
+}
+
+namespace {
+
+// Knuth-Morris-Pratt failure table: long words must not make the search quadratic.
+std::vector<std::size_t> failure_table(std::string_view word) {
+  std::vector<std::size_t> table(word.size(), 0);
+  std::size_t k = 0;
+  for (std::size_t i = 1; i < word.size(); ++i) {
+    while (k > 0 && word[i] != word[k]) {
+      k = table[k - 1];
+    }
+    if (word[i] == word[k]) {
+      ++k;
+    }
+    table[i] = k;
+  }
+  return table;
+}
+
+// Start offsets of the non-overlapping occurrences of a non-empty word.
+template <class Visit>
+void for_each_occurrence(std::string_view text, std::string_view word, Visit visit) {
+  constexpr std::size_t short_word = 32;  // plain search stays linear for words this short
+  if (word.size() <= short_word) {
+    for (std::size_t pos = text.find(word); pos != std::string_view::npos; pos = text.find(word, pos + word.size())) {
+      visit(pos);
+    }
+    return;
+  }
+  const auto table = failure_table(word);
+  std::size_t matched = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    while (matched > 0 && text[i] != word[matched]) {
+      matched = table[matched - 1];
+    }
+    if (text[i] == word[matched]) {
+      ++matched;
+    }
+    if (matched == word.size()) {
+      visit(i + 1 - word.size());
+      matched = 0;  // no overlap: start afresh after the occurrence
+    }
+  }
+}
+
+std::string surround_every_char(std::string_view text, std::string_view filler) {
+  std::string out;
+  out.reserve(text.size() + (text.size() + 1) * filler.size());
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    decode_at(text, pos, length);
+    out += filler;
+    out += text.substr(pos, length);
+  }
+  out += filler;
+  return out;
+}
+
+}  // namespace
+
+std::string replace_all(std::string_view text, std::string_view word, std::string_view replacement) {
+  if (word.empty()) {
+    return replacement.empty() ? std::string(text) : surround_every_char(text, replacement);
+  }
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for_each_occurrence(text, word, [&](std::size_t pos) {
+    out.append(text.substr(copied, pos - copied));
+    out.append(replacement);
+    copied = pos + word.size();
+  });
+  out.append(text.substr(copied));
+  return out;
+}
+
+std::string remove_chars(std::string_view text, std::string_view chars) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (chars.find(c) == std::string_view::npos) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    utf8proc_int32_t cp = 0;
+    const auto* start = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos);
+    const utf8proc_ssize_t n = utf8proc_iterate(start, static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
+    if (n <= 0) {
+      return false;
+    }
+    pos += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace text

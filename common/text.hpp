@@ -1,0 +1,40 @@
+// Character-level text helpers shared by every interpreter.
+// All texts are UTF-8 that was validated when it entered the program,
+// so these helpers may decode without re-checking.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+// Decodes the character starting at `pos`; `length` receives its byte count.
+char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length);
+
+// The white space that left-trim removes (control separators, next line,
+// and Unicode space, line and paragraph separators).
+bool is_white_space(char32_t c);
+
+// Neither a letter nor a digit of any script, nor the underscore.
+bool is_non_word_char(char32_t c);
+bool has_non_word_char(std::string_view text);
+
+std::string_view left_trim(std::string_view text);
+
+// Pieces between single spaces, empty pieces included; at most `limit` of them,
+// so callers that need only the first few words never cut a huge text whole.
+std::vector<std::string_view> split_spaces(std::string_view text, std::size_t limit = static_cast<std::size_t>(-1));
+
+// Every occurrence of `word`, from the left without overlap, becomes
+// `replacement`. An empty word puts the replacement before every character
+// and once after the last. Linear in the text and the word.
+std::string replace_all(std::string_view text, std::string_view word, std::string_view replacement);
+
+// Removes every occurrence of each of the given bytes (all ASCII).
+std::string remove_chars(std::string_view text, std::string_view chars);
+
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace text

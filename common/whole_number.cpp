@@ -1,0 +1,67 @@
+#include "whole_number.hpp"
+
+#include <string>
+
+#include "text.hpp"
+
+namespace whole_number {
+
+namespace {
+
+std::string_view right_trim(std::string_view text) {
+  // Walk forward so that multi-byte white space is recognised whole.
+  std::size_t end = 0;
+  std::size_t pos = 0;
+  std::size_t length = 0;
+  while (pos < text.size()) {
+    if (!text::is_white_space(text::decode_at(text, pos, length))) {
+      end = pos + length;
+    }
+    pos += length;
+  }
+  return text.substr(0, end);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits with single underscores between them; the digits alone, or nothing.
+std::optional<std::string> digits_of(std::string_view body) {
+  std::string digits;
+  digits.reserve(body.size());
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (is_digit(c)) {
+      digits.push_back(c);
+    } else if (c == '_' && i > 0 && is_digit(body[i - 1]) && i + 1 < body.size() && is_digit(body[i + 1])) {
+      continue;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits.empty()) {
+    return std::nullopt;
+  }
+  return digits;
+}
+
+}  // namespace
+
+std::optional<mpz_class> read(std::string_view text) {
+  std::string_view body = right_trim(text::left_trim(text));
+  bool negative = false;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  const auto digits = digits_of(body);
+  if (!digits) {
+    return std::nullopt;
+  }
+  mpz_class value(*digits, 10);
+  if (negative) {
+    value = -value;
+  }
+  return value;
+}
+
+}  // namespace whole_number

@@ -1,0 +1,15 @@
+// The whole-number reading: optional white space, an optional sign, decimal
+// digits (a single underscore may stand between two digits), optional white
+// space, and nothing else.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <optional>
+#include <string_view>
+
+namespace whole_number {
+
+std::optional<mpz_class> read(std::string_view text);
+
+}  // namespace whole_number

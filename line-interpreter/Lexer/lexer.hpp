@@ -1,0 +1,92 @@
+// The line lexer: turns the lines of a source into statements, variables,
+// user functions and library switches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "arithmetic.hpp"
+
+namespace line {
+
+// Statement records keep views of their texts; the lex result that holds
+// them also holds the buffers they point into (`TextOwners`).
+struct CommandStatement {
+  std::string_view word;
+  std::string_view value;
+};
+struct Declaration {
+  std::string_view kind;  // "string", "integer" or "float"
+  std::string_view name;
+};
+using Statement = std::variant<CommandStatement, Declaration>;
+
+using Value = std::variant<std::string, arithmetic::Number>;
+struct Variable {
+  Value value;
+  std::string_view tag;  // "str", "int" or "float"
+};
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using Variables = std::unordered_map<std::string, Variable, TextHash, std::equal_to<>>;
+
+using TextOwners = std::vector<std::shared_ptr<const void>>;
+
+// A list of lines without line ends, with the buffers the views point into.
+struct Lines {
+  std::vector<std::string_view> items;
+  TextOwners owners;
+};
+
+// The recorded lines of a user function: one list shared by the recording
+// state and the user-function table that the recording run builds.
+using RecordedLines = std::shared_ptr<Lines>;
+using UserFunctions = std::unordered_map<std::string, RecordedLines, TextHash, std::equal_to<>>;
+using LibrarySwitches = std::vector<bool>;
+
+struct LexResult {
+  std::vector<Statement> lexems;
+  Variables variables;
+  UserFunctions user_functions;
+  LibrarySwitches used_libs;
+  TextOwners owners;
+};
+
+// Bounds on nesting and on total work, shared by every run of one program
+// so that no script can hang it or exhaust its memory.
+struct Limits {
+  static constexpr int max_include_depth = 100;
+  static constexpr int max_call_depth = 1000;
+  static constexpr std::size_t max_statements = std::size_t{1} << 24;  // per lex result
+  std::uint64_t lines_left = std::uint64_t{1} << 27;  // lines lexed by all runs together
+};
+
+// Thrown by a run that fails; every enclosing run fails with it.
+class LexError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Lexer {
+ public:
+  // The source's lines; throws source_text::SourceError when it cannot be read.
+  static Lines open_file(const std::string& file = "prog.a");
+
+  // The lex result, or nothing when the lines hold no program. Throws when
+  // the run fails. `include_depth` is 0 for a top-level run and a call-time re-lex.
+  static std::optional<LexResult> get_lexems(const Lines& strings, Limits& limits, int include_depth = 0);
+};
+
+}  // namespace line

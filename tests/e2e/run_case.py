@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end case file and compares what the program did.
+
+A case file starts with header lines "key: value":
+  program:   line-interpreter | semicolon-interpreter | semicolon-interpreter-core
+  args:      command-line arguments, split at spaces (default: none)
+  status:    expected exit status (default 0); "nonzero" accepts any failure
+  env:       NAME=VALUE, may repeat (line-interpreter gets SDL_VIDEODRIVER=dummy
+             unless a case sets it)
+  stdin:     "closed" runs the program with standard input closed
+  stdout-to: a path (such as /dev/full) that receives standard output; then
+             only the status and standard error are checked
+  timeout:   seconds (default 20)
+Then sections, each starting with a line "--- KIND [NAME] [FLAGS]":
+  --- file NAME     a file written into the case's working directory
+  --- stdin         standard input (default: empty)
+  --- stdout        expected standard output, exact; a line {{elapsed}}
+                    matches the elapsed-time line by its form
+  --- stderr        a regular expression that standard error must match;
+                    without it standard error must be empty when status is 0
+FLAGS: "noeol" drops the final line feed of the section; "escaped" decodes
+backslash escapes (\\n, \\r, \\t, \\0, \\xNN, \\\\) so that any bytes can be written.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ELAPSED = re.compile(rb"(?:\d+\.\d+|\d(?:\.\d+)?e[+-]\d{2,})")
+
+
+def decode_escapes(text):
+    out = bytearray()
+    i = 0
+    raw = text.encode("utf-8")
+    while i < len(raw):
+        c = raw[i:i + 1]
+        if c != b"\\":
+            out += c
+            i += 1
+            continue
+        nxt = raw[i + 1:i + 2]
+        simple = {b"n": b"\n", b"r": b"\r", b"t": b"\t", b"0": b"\0", b"\\": b"\\"}
+        if nxt in simple:
+            out += simple[nxt]
+            i += 2
+        elif nxt == b"x":
+            out.append(int(raw[i + 2:i + 4], 16))
+            i += 4
+        else:
+            raise ValueError("bad escape in case file")
+    return bytes(out)
+
+
+def parse(path):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    header = {"env": []}
+    sections = []
+    i = 0
+    while i < len(lines) and not lines[i].startswith("--- "):
+        line = lines[i]
+        i += 1
+        if not line.strip() or line.startswith("#"):
+            continue
+        key, _, value = line.partition(":")
+        key, value = key.strip(), value.strip()
+        if key == "env":
+            header["env"].append(value)
+        else:
+            header[key] = value
+    while i < len(lines):
+        parts = lines[i][4:].split()
+        i += 1
+        body = []
+        while i < len(lines) and not lines[i].startswith("--- "):
+            body.append(lines[i])
+            i += 1
+        kind = parts[0]
+        name = parts[1] if kind == "file" else None
+        flags = set(parts[2:] if kind == "file" else parts[1:])
+        content = "\n".join(body) + ("" if "noeol" in flags or not body else "\n")
+        data = decode_escapes(content) if "escaped" in flags else content.encode("utf-8")
+        sections.append((kind, name, data))
+    return header, sections
+
+
+def stdout_matches(expected, actual):
+    exp_lines = expected.split(b"\n")
+    act_lines = actual.split(b"\n")
+    if len(exp_lines) != len(act_lines):
+        return False
+    for e, a in zip(exp_lines, act_lines):
+        if e == b"{{elapsed}}":
+            if not ELAPSED.fullmatch(a):
+                return False
+        elif e != a:
+            return False
+    return True
+
+
+def main():
+    args = sys.argv[1:]
+    programs = {}
+    while args and args[0] == "--program":
+        name, _, exe = args[1].partition("=")
+        programs[name] = exe
+        args = args[2:]
+    case_path = args[0]
+    header, sections = parse(case_path)
+    program = header["program"]
+    env = dict(os.environ)
+    if program == "line-interpreter":
+        env["SDL_VIDEODRIVER"] = "dummy"
+    for item in header["env"]:
+        k, _, v = item.partition("=")
+        env[k] = v
+    stdin_data = b""
+    expected_stdout = b""
+    stderr_pattern = None
+    with tempfile.TemporaryDirectory() as work:
+        for kind, name, data in sections:
+            if kind == "file":
+                target = os.path.join(work, name)
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                with open(target, "wb") as f:
+                    f.write(data)
+            elif kind == "stdin":
+                stdin_data = data
+            elif kind == "stdout":
+                expected_stdout = data
+            elif kind == "stderr":
+                stderr_pattern = data.decode("utf-8").strip()
+        argv = [programs[program]] + header.get("args", "").split()
+        stdin = subprocess.DEVNULL if header.get("stdin") == "closed" else subprocess.PIPE
+        stdout_to = header.get("stdout-to")
+        out_file = open(stdout_to, "wb") if stdout_to else None
+        try:
+            if header.get("stdin") == "closed":
+                proc = subprocess.run(argv, cwd=work, env=env, stdin=None,
+                                      stdout=out_file or subprocess.PIPE, stderr=subprocess.PIPE,
+                                      timeout=float(header.get("timeout", 20)),
+                                      preexec_fn=lambda: os.close(0))
+            else:
+                proc = subprocess.run(argv, cwd=work, env=env, input=stdin_data,
+                                      stdout=out_file or subprocess.PIPE, stderr=subprocess.PIPE,
+                                      timeout=float(header.get("timeout", 20)))
+        finally:
+            if out_file:
+                out_file.close()
+    failures = []
+    want_status = header.get("status", "0")
+    if want_status == "nonzero":
+        if proc.returncode == 0:
+            failures.append("expected a failure status, got 0")
+    elif proc.returncode != int(want_status):
+        failures.append(f"status {proc.returncode}, expected {want_status}")
+    if not stdout_to and not stdout_matches(expected_stdout, proc.stdout):
+        failures.append(f"stdout differs\n--- expected\n{expected_stdout!r}\n--- actual\n{proc.stdout!r}")
+    if stderr_pattern is not None:
+        if not re.search(stderr_pattern, proc.stderr.decode("utf-8", "replace")):
+            failures.append(f"stderr does not match {stderr_pattern!r}: {proc.stderr!r}")
+    elif proc.returncode == 0 and proc.stderr:
+        failures.append(f"unexpected stderr: {proc.stderr!r}")
+    if failures:
+        print(f"FAIL {case_path}")
+        for f in failures:
+            print(f)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

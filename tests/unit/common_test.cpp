@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "number_text.hpp"
+#include "text.hpp"
+#include "whole_number.hpp"
+
+namespace {
+
+TEST(NumberText, FractionsAreShortestWithPointOrExponent) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {2.0, "2.0"},        {2.5, "2.5"},          {0.1, "0.1"},
+      {1e-05, "1e-05"},    {0.0001, "0.0001"},    {1e16, "1e+16"},
+      {1e15, "1000000000000000.0"},               {123456789012345678.0, "1.2345678901234568e+17"},
+      {-0.0, "-0.0"},      {0.0, "0.0"},          {-3.25, "-3.25"},
+      {1.5e-7, "1.5e-07"}, {1e100, "1e+100"},     {5e-324, "5e-324"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+      {std::nan(""), "nan"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(number_text::format_fraction(c.value), c.text) << c.text;
+  }
+}
+
+TEST(NumberText, WholeNumbersPrintTheirDigits) {
+  EXPECT_EQ(number_text::format_whole(mpz_class("-123456789012345678901234567890")), "-123456789012345678901234567890");
+  EXPECT_EQ(number_text::format_whole(mpz_class(0)), "0");
+}
+
+TEST(Text, LeftTrimRemovesTheWhiteSpaceSetOnly) {
+  EXPECT_EQ(text::left_trim(" \t\n\v\f\r\x1c\x1f x "), "x ");
+  EXPECT_EQ(text::left_trim("\u00a0\u2028\u3000\u0085y"), "y");
+  EXPECT_EQ(text::left_trim("\u200bz"), "\u200bz");  // zero-width space is a format character
+  EXPECT_EQ(text::left_trim(""), "");
+}
+
+TEST(Text, SplitKeepsEmptyPiecesAndHonoursTheLimit) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(text::split_spaces(" a  b\tc "), (V{"", "a", "", "b\tc", ""}));
+  EXPECT_EQ(text::split_spaces(""), (V{""}));
+  EXPECT_EQ(text::split_spaces("a b c d e", 2), (V{"a", "b"}));
+}
+
+TEST(Text, ReplaceAllIsLeftmostAndNonOverlapping) {
+  EXPECT_EQ(text::replace_all("aaaa", "aa", "b"), "bb");
+  EXPECT_EQ(text::replace_all("aaa", "aa", ""), "a");
+  EXPECT_EQ(text::replace_all("catalog", "log", ""), "cata");
+  EXPECT_EQ(text::replace_all("ab", "", "."), ".a.b.");
+  EXPECT_EQ(text::replace_all("é€", "", " "), " é € ");  // characters, not bytes
+  EXPECT_EQ(text::replace_all("ab", "", ""), "ab");
+  const std::string word(100, 'x');
+  const std::string line = word + "y" + word + word;
+  EXPECT_EQ(text::replace_all(line, word, "-"), "-y--");
+}
+
+TEST(Text, NonWordCharactersFollowUnicodeCategories) {
+  EXPECT_FALSE(text::has_non_word_char("abc_123"));
+  EXPECT_FALSE(text::has_non_word_char("日本語٣Ωé"));
+  EXPECT_TRUE(text::has_non_word_char("a b"));
+  EXPECT_TRUE(text::has_non_word_char("1.5"));
+  EXPECT_TRUE(text::has_non_word_char("\""));
+  EXPECT_TRUE(text::has_non_word_char("€"));
+  EXPECT_FALSE(text::has_non_word_char(""));
+}
+
+TEST(Text, Utf8ValidationIsStrict) {
+  EXPECT_TRUE(text::is_valid_utf8("\xef\xbb\xbfok \xe2\x82\xac"));
+  EXPECT_TRUE(text::is_valid_utf8(std::string("a\0b", 3)));
+  EXPECT_FALSE(text::is_valid_utf8("\xff"));
+  EXPECT_FALSE(text::is_valid_utf8("\xc0\xaf"));          // overlong
+  EXPECT_FALSE(text::is_valid_utf8("\xed\xa0\x80"));      // surrogate
+  EXPECT_FALSE(text::is_valid_utf8("\xe2\x82"));          // cut short
+}
+
+TEST(WholeNumber, ReadsDigitsWithSignsSpacesAndUnderscores) {
+  EXPECT_EQ(whole_number::read("  -007 "), mpz_class(-7));
+  EXPECT_EQ(whole_number::read("+1_000"), mpz_class(1000));
+  EXPECT_EQ(whole_number::read("\u00a012\u2003"), mpz_class(12));
+  EXPECT_EQ(whole_number::read("123456789012345678901234567890"), mpz_class("123456789012345678901234567890"));
+  for (const char* bad : {"", " ", "-", "1_", "_1", "1__0", "1.0", "1e3", "1 2", "٣", "+-1", "0x10"}) {
+    EXPECT_FALSE(whole_number::read(bad).has_value()) << bad;
+  }
+}
+
+}  // namespace
