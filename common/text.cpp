@@ -74,19 +74,23 @@ std::string_view left_trim(std::string_view text) {
   return text.substr(pos);
 }
 
-std::vector<std::string_view> split_spaces(std::string_view text, std::size_t limit) {
+std::vector<std::string_view> split_at(std::string_view text, char separator, std::size_t limit) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
   while (pieces.size() < limit) {
-    const std::size_t space = text.find(' ', start);
-    if (space == std::string_view::npos) {
+    const std::size_t found = text.find(separator, start);
+    if (found == std::string_view::npos) {
       pieces.push_back(text.substr(start));
       break;
     }
-    pieces.push_back(text.substr(start, space - start));
-    start = space + 1;
+    pieces.push_back(text.substr(start, found - start));
+    start = found + 1;
   }
   return pieces;
+}
+
+std::vector<std::string_view> split_spaces(std::string_view text, std::size_t limit) {
+  return split_at(text, ' ', limit);
 }
 
 namespace {
@@ -133,9 +137,8 @@ void for_each_occurrence(std::string_view text, std::string_view word, Visit vis
   }
 }
 
-std::string surround_every_char(std::string_view text, std::string_view filler) {
-  std::string out;
-  out.reserve(text.size() + (text.size() + 1) * filler.size());
+void surround_every_char(std::string& out, std::string_view text, std::string_view filler) {
+  out.reserve(out.size() + text.size() + (text.size() + 1) * filler.size());
   std::size_t length = 0;
   for (std::size_t pos = 0; pos < text.size(); pos += length) {
     decode_at(text, pos, length);
@@ -143,17 +146,19 @@ std::string surround_every_char(std::string_view text, std::string_view filler) 
     out += text.substr(pos, length);
   }
   out += filler;
-  return out;
 }
 
 }  // namespace
 
-std::string replace_all(std::string_view text, std::string_view word, std::string_view replacement) {
+void replace_all_into(std::string& out, std::string_view text, std::string_view word, std::string_view replacement) {
   if (word.empty()) {
-    return replacement.empty() ? std::string(text) : surround_every_char(text, replacement);
+    if (replacement.empty()) {
+      out += text;
+    } else {
+      surround_every_char(out, text, replacement);
+    }
+    return;
   }
-  std::string out;
-  out.reserve(text.size());
   std::size_t copied = 0;
   for_each_occurrence(text, word, [&](std::size_t pos) {
     out.append(text.substr(copied, pos - copied));
@@ -161,6 +166,12 @@ std::string replace_all(std::string_view text, std::string_view word, std::strin
     copied = pos + word.size();
   });
   out.append(text.substr(copied));
+}
+
+std::string replace_all(std::string_view text, std::string_view word, std::string_view replacement) {
+  std::string out;
+  out.reserve(text.size());
+  replace_all_into(out, text, word, replacement);
   return out;
 }
 

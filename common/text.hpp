@@ -23,6 +23,11 @@ bool has_non_word_char(std::string_view text);
 
 std::string_view left_trim(std::string_view text);
 
+// Pieces between the separators, empty pieces included: n separators give
+// n + 1 pieces, but never more than `limit`.
+std::vector<std::string_view> split_at(std::string_view text, char separator,
+                                       std::size_t limit = static_cast<std::size_t>(-1));
+
 // Pieces between single spaces, empty pieces included; at most `limit` of them,
 // so callers that need only the first few words never cut a huge text whole.
 std::vector<std::string_view> split_spaces(std::string_view text, std::size_t limit = static_cast<std::size_t>(-1));
@@ -31,6 +36,8 @@ std::vector<std::string_view> split_spaces(std::string_view text, std::size_t li
 // `replacement`. An empty word puts the replacement before every character
 // and once after the last. Linear in the text and the word.
 std::string replace_all(std::string_view text, std::string_view word, std::string_view replacement);
+// The same, appended to `out`, for callers that reuse one buffer.
+void replace_all_into(std::string& out, std::string_view text, std::string_view word, std::string_view replacement);
 
 // Removes every occurrence of each of the given bytes (all ASCII).
 std::string remove_chars(std::string_view text, std::string_view chars);

@@ -1,1 +1,367 @@
 #include "lexer.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "console.hpp"
+#include "libs/library.hpp"
+#include "source_text.hpp"
+#include "text.hpp"
+
+namespace line {
+
+namespace {
+
+// The words every run knows before it reads a line.
+constexpr std::array<std::string_view, 9> builtin_words = {"_include", "log", "input", "delete", "func",
+                                                           "}",        "",    "end",   "use"};
+
+struct DeclarationWord {
+  std::string_view word;
+  std::string_view kind;
+  std::string_view tag;
+};
+constexpr std::array<DeclarationWord, 3> var_types = {{
+    {"_str", "string", "str"},
+    {"_int", "integer", "int"},
+    {"_float", "float", "float"},
+}};
+
+const DeclarationWord* find_declaration_word(std::string_view word) {
+  for (const auto& declaration : var_types) {
+    if (declaration.word == word) {
+      return &declaration;
+    }
+  }
+  return nullptr;
+}
+
+// The user function being recorded: one for the whole process, shared by
+// every run. `generation` changes with every `func` line, so that a run can
+// tell cheaply whether the list it last recorded into is still current.
+struct RecordingState {
+  std::string func_name;
+  RecordedLines commands;
+  std::uint64_t generation = 0;
+};
+
+RecordingState& recording_state() {
+  static RecordingState state;
+  return state;
+}
+
+// Stable storage for texts that are not slices of a source line.
+class TextArena {
+ public:
+  std::string_view keep(std::string_view text) {
+    if (text.empty()) {
+      return {};
+    }
+    if (text.size() > block_size / 4) {
+      return store(std::make_unique<char[]>(text.size()), text);
+    }
+    if (used_ + text.size() > capacity_) {
+      blocks_.push_back(std::make_unique<char[]>(block_size));
+      used_ = 0;
+      capacity_ = block_size;
+    }
+    char* target = blocks_.back().get() + used_;
+    std::copy(text.begin(), text.end(), target);
+    used_ += text.size();
+    return {target, text.size()};
+  }
+
+ private:
+  static constexpr std::size_t block_size = 1 << 16;
+
+  std::string_view store(std::unique_ptr<char[]> block, std::string_view text) {
+    std::copy(text.begin(), text.end(), block.get());
+    std::string_view kept(block.get(), text.size());
+    // Keep the current small block last so that small texts go on filling it.
+    blocks_.insert(blocks_.empty() ? blocks_.end() : blocks_.end() - 1, std::move(block));
+    return kept;
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// The first four words of a line as the lexer cuts them: "(" counts as a
+// space, ")" vanishes, and the line is split at single spaces.
+struct LineWords {
+  std::array<std::string, 4> words;
+  std::size_t count = 0;  // at most four
+
+  bool has(std::size_t n) const { return count >= n; }
+};
+
+LineWords cut_words(std::string_view line) {
+  LineWords cut;
+  std::string* current = &cut.words[0];
+  cut.count = 1;
+  for (const char c : line) {
+    if (c == ')') {
+      continue;
+    }
+    if (c == ' ' || c == '(') {
+      if (cut.count == cut.words.size()) {
+        break;
+      }
+      current = &cut.words[cut.count++];
+      continue;
+    }
+    current->push_back(c);
+  }
+  return cut;
+}
+
+// The line without any occurrence of the command word, left-trimmed, without
+// parentheses; built in `scratch`, which the caller reuses from line to line.
+std::string_view cut_value_text(std::string_view line, std::string_view command, std::string& scratch) {
+  scratch.clear();
+  text::replace_all_into(scratch, line, command, "");
+  const std::size_t start = scratch.size() - text::left_trim(scratch).size();
+  const auto kept_end = std::remove_if(scratch.begin() + static_cast<std::ptrdiff_t>(start), scratch.end(),
+                                       [](char c) { return c == '(' || c == ')'; });
+  scratch.erase(kept_end, scratch.end());
+  return std::string_view(scratch).substr(start);
+}
+
+// A slice of the line when the value text is one (the usual `word(value)`
+// shape), so that most statements need no copy.
+std::string_view slice_of_line(std::string_view line, std::string_view value) {
+  for (const std::size_t tail : {std::size_t{1}, std::size_t{0}}) {
+    if (line.size() >= value.size() + tail) {
+      const std::string_view candidate = line.substr(line.size() - value.size() - tail, value.size());
+      if (candidate == value) {
+        return candidate;
+      }
+    }
+  }
+  return {};
+}
+
+void adopt(TextOwners& into, const TextOwners& from) { into.insert(into.end(), from.begin(), from.end()); }
+
+using KnownWords = std::unordered_set<std::string_view, TextHash, std::equal_to<>>;
+
+// One lexing run over a list of lines.
+class Run {
+ public:
+  Run(const Lines& strings, Limits& limits, int include_depth)
+      : strings_(strings), limits_(limits), include_depth_(include_depth) {
+    known_.insert(builtin_words.begin(), builtin_words.end());
+    result_.used_libs.assign(libs::all().size(), false);
+    result_.owners = strings.owners;
+    result_.owners.push_back(arena_);
+  }
+
+  std::optional<LexResult> lex() {
+    const std::size_t count = strings_.items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      spend_line();
+      switch (lex_line(strings_.items[i])) {
+        case Outcome::next:
+          break;
+        case Outcome::end:
+          return finish();
+        case Outcome::no_program:
+          return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  enum class Outcome { next, end, no_program };
+
+  Outcome lex_line(std::string_view line) {
+    if (line.empty() || line.front() == '#') {
+      return Outcome::next;
+    }
+    const LineWords cut = cut_words(line);
+    const std::string_view command = text::left_trim(cut.words[0]);
+    if (const auto known = known_.find(command); known != known_.end()) {
+      const std::string_view value = keep_value(line, cut_value_text(line, command, scratch_));
+      append(CommandStatement{*known, value});
+      handle_command(line, cut, command, value);
+    } else if (const DeclarationWord* declaration = find_declaration_word(command)) {
+      if (!cut.has(2)) {
+        throw LexError("a declaration needs a name");
+      }
+      append(Declaration{declaration->kind, arena_->keep(cut.words[1])});
+    } else {
+      console::print("Function " + std::string(command) + " not found!");
+      return Outcome::no_program;
+    }
+    initialise_variable(cut, command);
+    return command == "end" ? Outcome::end : Outcome::next;
+  }
+
+  void handle_command(std::string_view line, const LineWords& cut, std::string_view command, std::string_view value) {
+    if (command == "_include") {
+      include(value);
+    }
+    if (command == "use") {
+      use_library(value);
+    }
+    if (command == "func") {
+      start_recording(cut);
+    }
+    if (recording_) {
+      record(text::left_trim(line));
+    }
+    if (command == "}") {
+      recording_ = false;
+    }
+  }
+
+  std::string_view keep_value(std::string_view line, std::string_view value) {
+    const std::string_view slice = slice_of_line(line, value);
+    return slice.data() != nullptr || value.empty() ? slice : arena_->keep(value);
+  }
+
+  void append(Statement statement) {
+    if (++statement_count_ > Limits::max_statements) {
+      throw LexError("too many statements");
+    }
+    own_.push_back(statement);
+  }
+
+  void include(std::string_view value) {
+    if (include_depth_ + 1 > Limits::max_include_depth) {
+      throw LexError("inclusion nested too deep");
+    }
+    spend_include();
+    const Lines lines = Lexer::open_file(text::remove_chars(value, "\""));
+    std::optional<LexResult> nested = Lexer::get_lexems(lines, limits_, include_depth_ + 1);
+    if (!nested) {
+      throw LexError("an included file holds no program");
+    }
+    // The including run's entries win; std::unordered_map::merge keeps them.
+    result_.variables.merge(nested->variables);
+    statement_count_ += nested->lexems.size();
+    if (statement_count_ > Limits::max_statements) {
+      throw LexError("too many statements");
+    }
+    included_.push_back(std::move(nested->lexems));
+    adopt(result_.owners, nested->owners);
+  }
+
+  void use_library(std::string_view value) {
+    const std::string name = text::remove_chars(value, "[\"] ");
+    for (libs::Library* library : libs::all()) {
+      if (library->name() == name) {
+        const auto commands = library->commands();
+        known_.insert(commands.begin(), commands.end());
+        result_.used_libs[library->slot()] = true;
+      }
+    }
+  }
+
+  void start_recording(const LineWords& cut) {
+    if (!cut.has(2)) {
+      throw LexError("a function needs a name");
+    }
+    RecordingState& state = recording_state();
+    state.func_name = cut.words[1];
+    state.commands = std::make_shared<Lines>();
+    ++state.generation;
+    recording_ = true;
+    known_.insert(arena_->keep(cut.words[1]));
+  }
+
+  void record(std::string_view line) {
+    RecordingState& state = recording_state();
+    if (!recorded_generation_ || *recorded_generation_ != state.generation) {
+      // First line into this list from this run: the list must keep this
+      // run's buffers alive, and the table must map the name to the list.
+      adopt(state.commands->owners, strings_.owners);
+      result_.user_functions[state.func_name] = state.commands;
+      recorded_generation_ = state.generation;
+    }
+    state.commands->items.push_back(line);
+  }
+
+  void initialise_variable(const LineWords& cut, std::string_view command) {
+    const DeclarationWord* declaration = find_declaration_word(command);
+    if (declaration == nullptr) {
+      return;
+    }
+    if (!cut.has(3)) {
+      throw LexError("a declaration needs a third word");
+    }
+    if (cut.words[2] != "equ") {
+      return;
+    }
+    if (!cut.has(4)) {
+      throw LexError("an initialiser needs a value");
+    }
+    const std::string& initialiser = cut.words[3];
+    std::string unquoted = text::remove_chars(initialiser, "\"");
+    Variable entry{std::move(unquoted), declaration->tag};
+    if (declaration->word != "_str" && text::has_non_word_char(initialiser)) {
+      entry.value = arithmetic::evaluate(std::get<std::string>(entry.value));
+    }
+    result_.variables.insert_or_assign(cut.words[1], std::move(entry));
+  }
+
+  void spend_line() {
+    if (limits_.lines_left == 0) {
+      throw LexError("the program does too much work");
+    }
+    --limits_.lines_left;
+  }
+
+  void spend_include() {
+    constexpr std::uint64_t cost = 64;  // reading a file costs far more than lexing a line
+    if (limits_.lines_left < cost) {
+      throw LexError("the program does too much work");
+    }
+    limits_.lines_left -= cost;
+  }
+
+  // Included statements stand in front of everything collected before them:
+  // the last included file first, then this run's own statements.
+  LexResult finish() {
+    std::vector<Statement> lexems;
+    lexems.reserve(statement_count_);
+    for (auto chunk = included_.rbegin(); chunk != included_.rend(); ++chunk) {
+      lexems.insert(lexems.end(), chunk->begin(), chunk->end());
+    }
+    lexems.insert(lexems.end(), own_.begin(), own_.end());
+    result_.lexems = std::move(lexems);
+    return std::move(result_);
+  }
+
+  const Lines& strings_;
+  Limits& limits_;
+  const int include_depth_;
+  std::shared_ptr<TextArena> arena_ = std::make_shared<TextArena>();
+  LexResult result_;
+  KnownWords known_;
+  std::vector<Statement> own_;
+  std::vector<std::vector<Statement>> included_;
+  std::size_t statement_count_ = 0;
+  bool recording_ = false;
+  std::optional<std::uint64_t> recorded_generation_;
+  std::string scratch_;
+};
+
+}  // namespace
+
+Lines Lexer::open_file(const std::string& file) {
+  auto source = std::make_shared<const std::string>(source_text::read(file));
+  Lines lines;
+  std::string_view rest = text::left_trim(*source);
+  lines.items = text::split_at(rest, '\n');
+  lines.owners.push_back(std::move(source));
+  return lines;
+}
+
+std::optional<LexResult> Lexer::get_lexems(const Lines& strings, Limits& limits, int include_depth) {
+  return Run(strings, limits, include_depth).lex();
+}
+
+}  // namespace line
