@@ -80,8 +80,10 @@ def parse(path):
             body.append(lines[i])
             i += 1
         kind = parts[0]
-        name = parts[1] if kind == "file" else None
-        flags = set(parts[2:] if kind == "file" else parts[1:])
+        flags = set()
+        while len(parts) > 1 and parts[-1] in ("noeol", "escaped"):
+            flags.add(parts.pop())
+        name = " ".join(parts[1:]) if kind == "file" else None
         content = "\n".join(body) + ("" if "noeol" in flags or not body else "\n")
         data = decode_escapes(content) if "escaped" in flags else content.encode("utf-8")
         sections.append((kind, name, data))
