@@ -1,1 +1,179 @@
-// placeholder until the semicolon engine lands
+#include "import_func.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "console.hpp"
+#include "source_text.hpp"
+#include "text.hpp"
+#include "whole_number.hpp"
+
+namespace semicolon {
+
+namespace {
+
+// The command word and the three words after it are all that any rule reads,
+// so a huge statement is never cut whole.
+constexpr std::size_t words_read = 4;
+
+bool skipped(SkipRule rule, std::string_view segment) {
+  if (segment.empty()) {
+    return true;
+  }
+  if (rule == SkipRule::hash_first) {
+    return segment.front() == '#';
+  }
+  if (segment.front() == '/') {
+    return true;
+  }
+  std::size_t first = 0;
+  text::decode_at(segment, 0, first);
+  return first < segment.size() && segment[first] == '/';
+}
+
+std::optional<std::size_t> keyword_index(const Dictionary& dictionary, std::string_view word) {
+  const auto found = std::find(dictionary.func.begin(), dictionary.func.end(), word);
+  if (found == dictionary.func.end()) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(found - dictionary.func.begin());
+}
+
+const Declaration* declaration_of(const Dialect& dialect, std::string_view word) {
+  for (const Declaration& declaration : dialect.declarations) {
+    if (declaration.word == word) {
+      return &declaration;
+    }
+  }
+  return nullptr;
+}
+
+bool is_ending(const Dialect& dialect, std::string_view word) {
+  return std::find(dialect.endings.begin(), dialect.endings.end(), word) != dialect.endings.end();
+}
+
+// The segment with every occurrence of the command word made one space,
+// left-trimmed: the rest of the statement after its command word.
+std::string value_text(std::string_view segment, std::string_view command_word) {
+  std::string value = text::replace_all(segment, command_word, " ");
+  value.erase(0, value.size() - text::left_trim(value).size());
+  return value;
+}
+
+void add_value_token(TokenList& lexems, std::string value) {
+  if (value.find('"') != std::string::npos) {
+    std::erase(value, '"');  // in place: the value may be most of a huge file
+    if (!text::left_trim(value).empty()) {
+      lexems.add_string(std::move(value));
+    }
+    return;
+  }
+  if (value.empty()) {
+    return;
+  }
+  if (auto number = whole_number::read(value)) {
+    lexems.add_number(*number);
+    return;
+  }
+  lexems.add_undefined(std::move(value));
+}
+
+void declare(const Declaration& declaration, const std::vector<std::string_view>& words, Variables& variables) {
+  if (words.size() < 3) {
+    throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
+  }
+  if (words[2] != "equ") {
+    return;
+  }
+  if (words.size() < 4) {
+    throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
+  }
+  variables.insert_or_assign(std::string(words[1]), Variable{text::remove_chars(words[3], "\""), declaration.tag});
+}
+
+// Two known names with a spaced "+" between them store the bare number 123
+// under the names joined by "+".
+void plus_pair(const std::vector<std::string_view>& words, Variables& variables) {
+  if (words.size() < 4 || words[2] != "+" || !variables.contains(words[1]) || !variables.contains(words[3])) {
+    return;
+  }
+  std::string name(words[1]);
+  name += '+';
+  name += words[3];
+  variables.insert_or_assign(std::move(name), Entry{});
+  console::print("123");
+}
+
+class Lexing {
+ public:
+  enum class Outcome { go_on, ended, rejected };
+
+  explicit Lexing(const Dialect& dialect)
+      : dialect_(dialect), result_{TokenList(dialect.dictionary.func), Variables{}} {}
+
+  Outcome process(std::string_view segment);
+  LexResult take() { return std::move(result_); }
+
+ private:
+  bool passed_over(std::string_view command_word) const {
+    return dialect_.passes_over_blank_or_hash && (command_word.empty() || command_word.front() == '#');
+  }
+
+  const Dialect& dialect_;
+  LexResult result_;
+};
+
+Lexing::Outcome Lexing::process(std::string_view segment) {
+  const auto words = text::split_spaces(segment, words_read);
+  const std::string_view command_word = text::left_trim(words.front());
+  if (const auto keyword = keyword_index(dialect_.dictionary, command_word)) {
+    result_.lexems.add_command(*keyword);
+  } else if (!passed_over(command_word)) {
+    console::print("Command " + std::string(command_word) + " not found!");
+    return Outcome::rejected;
+  }
+  add_value_token(result_.lexems, value_text(segment, command_word));
+  if (const Declaration* declaration = declaration_of(dialect_, command_word)) {
+    declare(*declaration, words, result_.variables);
+  }
+  if (dialect_.plus_pair) {
+    plus_pair(words, result_.variables);
+  }
+  return is_ending(dialect_, command_word) ? Outcome::ended : Outcome::go_on;
+}
+
+}  // namespace
+
+std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source) {
+  Lexing lexing(dialect);
+  std::string_view rest = text::left_trim(source);
+  for (;;) {
+    const std::size_t end = rest.find(';');
+    const std::string_view segment = rest.substr(0, end);
+    if (!skipped(dialect.skip, segment)) {
+      switch (lexing.process(segment)) {
+        case Lexing::Outcome::ended:
+          return lexing.take();
+        case Lexing::Outcome::rejected:
+          return std::nullopt;
+        case Lexing::Outcome::go_on:
+          break;
+      }
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(end + 1);
+  }
+  if (dialect.running_out_prints_123) {
+    console::print("123");
+  }
+  return std::nullopt;
+}
+
+std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path) {
+  return lex_text(dialect, source_text::read(path));
+}
+
+}  // namespace semicolon

@@ -1,1 +1,25 @@
-int main() { return 1; }  // placeholder
+// Runs a script of the semicolon dialect with the core keyword set.
+#include <exception>
+#include <string_view>
+
+#include "dictionary.hpp"
+#include "import_func.hpp"
+#include "run.hpp"
+
+namespace {
+constexpr std::string_view program = "semicolon-interpreter-core";
+}
+
+int main(int argc, char** argv) {
+  try {
+    const std::string path = semicolon::script_path(argc, argv);
+    auto result = semicolon::Lexer(dialect, path);
+    if (!result) {
+      return semicolon::stop(program, "the script holds no program to run");
+    }
+    semicolon::parser(result->lexems, dialect, result->variables);
+  } catch (const std::exception& failure) {
+    return semicolon::stop(program, failure.what());
+  }
+  return semicolon::finish(program);
+}

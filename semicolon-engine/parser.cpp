@@ -1,0 +1,140 @@
+#include "import_func.hpp"
+
+#include <utility>
+
+#include "console.hpp"
+#include "number_text.hpp"
+
+namespace semicolon {
+
+namespace {
+
+// Executes one position of the walk: a command token and the token after it.
+class Executor {
+ public:
+  enum class Walk { go_on, stop };
+
+  Executor(Variables& variables, bool input_and_delete)
+      : variables_(variables), input_and_delete_(input_and_delete) {}
+
+  Walk position(const Token& token, const std::optional<Token>& following);
+
+ private:
+  Walk act(std::string_view func, const Value& value);
+  Walk log(const Value& value);
+  void input(const Value& value);
+  void remove(const Value& value);
+
+  Variables& variables_;
+  bool input_and_delete_;
+};
+
+void print_not_exist(std::string_view name) { console::print("Variable " + std::string(name) + " not exist!"); }
+
+// The variable name a value stands for; a number names none.
+std::optional<std::string_view> name_of(const Value& value) {
+  if (const auto* string = std::get_if<StringValue>(&value)) {
+    return string->text;
+  }
+  if (const auto* undefined = std::get_if<UndefinedValue>(&value)) {
+    return undefined->text;
+  }
+  return std::nullopt;
+}
+
+Executor::Walk Executor::position(const Token& token, const std::optional<Token>& following) {
+  try {
+    const auto* command = std::get_if<CommandToken>(&token);
+    const auto* value = following ? std::get_if<ValueToken>(&*following) : nullptr;
+    if (command == nullptr || value == nullptr) {
+      return Walk::go_on;  // a command acts only on the value token right after it
+    }
+    return act(command->func, value->value);
+  } catch (...) {
+    return Walk::go_on;  // a failing statement is skipped without a word
+  }
+}
+
+Executor::Walk Executor::act(std::string_view func, const Value& value) {
+  if (func == "LOG") {
+    return log(value);
+  }
+  if (input_and_delete_ && func == "INPUT") {
+    input(value);
+  } else if (input_and_delete_ && func == "DELETE") {
+    remove(value);
+  }
+  return Walk::go_on;
+}
+
+Executor::Walk Executor::log(const Value& value) {
+  if (const auto* string = std::get_if<StringValue>(&value)) {
+    console::print(string->text);
+    return Walk::go_on;
+  }
+  if (const auto* number = std::get_if<NumberValue>(&value)) {
+    console::print(number_text::format_whole(number->number));
+    return Walk::go_on;
+  }
+  const std::string_view name = std::get<UndefinedValue>(value).text;
+  const auto found = variables_.find(name);
+  if (found == variables_.end() || !found->second) {
+    print_not_exist(name);
+    return Walk::stop;
+  }
+  console::print(found->second->value);
+  return Walk::go_on;
+}
+
+// The line goes to the variable named by the text before the first comma,
+// provided that the whole text names a variable.
+void Executor::input(const Value& value) {
+  const auto name = name_of(value);
+  if (!name) {
+    return;
+  }
+  const std::string_view first_part = name->substr(0, name->find(','));
+  std::string line = console::read_line();
+  if (!variables_.contains(*name)) {
+    print_not_exist(*name);
+    return;
+  }
+  const auto target = variables_.find(first_part);
+  if (target == variables_.end() || !target->second) {
+    return;  // the line stays consumed
+  }
+  target->second->value = std::move(line);
+}
+
+void Executor::remove(const Value& value) {
+  const auto name = name_of(value);
+  if (!name) {
+    return;
+  }
+  const auto found = variables_.find(*name);
+  if (found == variables_.end()) {
+    print_not_exist(*name);
+    return;
+  }
+  variables_.erase(found);
+}
+
+}  // namespace
+
+void parser(const TokenList& lexems, const Dialect& dialect, Variables& variables) {
+  if (lexems.empty()) {
+    return;
+  }
+  Executor executor(variables, dialect.input_and_delete);
+  auto reader = lexems.reader();
+  std::optional<Token> current = reader.next();
+  while (current) {
+    std::optional<Token> following = reader.next();
+    if (executor.position(*current, following) == Executor::Walk::stop) {
+      return;
+    }
+    current = std::move(following);
+  }
+}
+
+}  // namespace semicolon

@@ -1,0 +1,88 @@
+// The lexer's token list. A token is a command token (a keyword) or a value
+// token whose value is a string, a whole number or an undefined text.
+//
+// The list keeps its tokens encoded in one byte buffer and hands them out as
+// records when read: a script of a million short statements would otherwise
+// spend several times its own size on token objects.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace semicolon {
+
+struct CommandToken {
+  std::string_view func;  // the keyword, as the keyword table spells it
+};
+
+struct StringValue {
+  std::string_view text;
+};
+struct NumberValue {
+  mpz_class number;
+};
+struct UndefinedValue {
+  std::string_view text;
+};
+using Value = std::variant<StringValue, NumberValue, UndefinedValue>;
+
+struct ValueToken {
+  Value value;
+};
+
+using Token = std::variant<CommandToken, ValueToken>;
+
+// "string", "number" or "undefined".
+std::string_view type_name(const Value& value);
+
+class TokenList {
+ public:
+  // Command tokens refer to `keywords` by position; it must outlive the list.
+  explicit TokenList(std::span<const std::string_view> keywords) : keywords_(keywords) {}
+
+  void add_command(std::size_t keyword_index);
+  void add_string(std::string text);
+  void add_undefined(std::string text);
+  void add_number(const mpz_class& number);
+
+  bool empty() const { return bytes_.empty(); }
+
+  // Reads the tokens front to back; texts it hands out live as long as the list.
+  class Reader {
+   public:
+    explicit Reader(const TokenList& list) : list_(list) {}
+    std::optional<Token> next();
+
+   private:
+    std::uint64_t read_count();
+    std::string_view read_bytes(std::size_t count);
+    std::string_view read_text(std::uint8_t tag);
+    mpz_class read_number();
+
+    const TokenList& list_;
+    std::size_t pos_ = 0;
+  };
+
+  Reader reader() const { return Reader(*this); }
+  std::vector<Token> to_vector() const;
+
+ private:
+  void add_text(std::uint8_t tag, std::string text);
+  void add_count(std::uint64_t count);
+
+  std::span<const std::string_view> keywords_;
+  std::string bytes_;
+  // Long texts are moved here whole rather than copied into the buffer, so
+  // that a huge statement is never held twice.
+  std::vector<std::string> long_texts_;
+};
+
+}  // namespace semicolon

@@ -1,0 +1,7 @@
+// The core keyword set and the rules of the dialect that goes with it.
+#pragma once
+
+#include "dialect.hpp"
+
+extern const semicolon::Dictionary dictionary;
+extern const semicolon::Dialect dialect;
