@@ -42,14 +42,18 @@ std::string read_bytes(const std::string& path) {
   if (::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) {
     fail(path, std::strerror(EISDIR));
   }
+  // Read straight into the string; the size is only a first guess, since a
+  // file may grow or shrink while it is read.
   std::string bytes;
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  char chunk[1 << 16];
+  std::size_t used = 0;
+  bytes.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16);
   for (;;) {
-    const ssize_t n = ::read(file.fd(), chunk, sizeof chunk);
+    if (used == bytes.size()) {
+      bytes.resize(bytes.size() * 2);
+    }
+    const ssize_t n = ::read(file.fd(), bytes.data() + used, bytes.size() - used);
     if (n == 0) {
+      bytes.resize(used);
       return bytes;
     }
     if (n < 0) {
@@ -58,7 +62,7 @@ std::string read_bytes(const std::string& path) {
       }
       fail(path, std::strerror(errno));
     }
-    bytes.append(chunk, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
 }
 

@@ -3,6 +3,9 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace text {
 
@@ -175,14 +178,41 @@ std::string replace_all(std::string_view text, std::string_view word, std::strin
   return out;
 }
 
-std::string remove_chars(std::string_view text, std::string_view chars) {
+namespace {
+
+std::string remove_char(std::string_view text, char removed) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    if (chars.find(c) == std::string_view::npos) {
-      out.push_back(c);
+  for (std::size_t pos = 0;;) {
+    const std::size_t found = text.find(removed, pos);
+    out.append(text.substr(pos, found == std::string_view::npos ? std::string_view::npos : found - pos));
+    if (found == std::string_view::npos) {
+      return out;
+    }
+    pos = found + 1;
+  }
+}
+
+}  // namespace
+
+std::string remove_chars(std::string_view text, std::string_view chars) {
+  if (chars.size() == 1) {
+    return remove_char(text, chars.front());
+  }
+  std::array<bool, 256> removed{};
+  for (const char c : chars) {
+    removed[static_cast<unsigned char>(c)] = true;
+  }
+  std::string out;
+  out.reserve(text.size());
+  std::size_t run_start = 0;  // runs of kept bytes are copied whole
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (removed[static_cast<unsigned char>(text[i])]) {
+      out.append(text.substr(run_start, i - run_start));
+      run_start = i + 1;
     }
   }
+  out.append(text.substr(run_start));
   return out;
 }
 
@@ -191,6 +221,15 @@ bool is_valid_utf8(std::string_view text) {
   while (pos < text.size()) {
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       ++pos;
+      // Skip whole words of ASCII at once: most text is ASCII.
+      while (pos + 8 <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0) {
+          break;
+        }
+        pos += 8;
+      }
       continue;
     }
     utf8proc_int32_t cp = 0;

@@ -57,13 +57,14 @@ class TextArena {
     if (text.empty()) {
       return {};
     }
-    if (text.size() > block_size / 4) {
+    if (text.size() > max_block / 4) {
       return store(std::make_unique<char[]>(text.size()), text);
     }
     if (used_ + text.size() > capacity_) {
-      blocks_.push_back(std::make_unique<char[]>(block_size));
+      // Blocks start small, since most runs (an included file, a body) keep little.
+      capacity_ = std::max(text.size(), std::min(max_block, capacity_ == 0 ? min_block : capacity_ * 2));
+      blocks_.push_back(std::make_unique<char[]>(capacity_));
       used_ = 0;
-      capacity_ = block_size;
     }
     char* target = blocks_.back().get() + used_;
     std::copy(text.begin(), text.end(), target);
@@ -72,7 +73,8 @@ class TextArena {
   }
 
  private:
-  static constexpr std::size_t block_size = 1 << 16;
+  static constexpr std::size_t min_block = 256;
+  static constexpr std::size_t max_block = 1 << 16;
 
   std::string_view store(std::unique_ptr<char[]> block, std::string_view text) {
     std::copy(text.begin(), text.end(), block.get());
@@ -87,31 +89,39 @@ class TextArena {
   std::size_t capacity_ = 0;
 };
 
-// The first four words of a line as the lexer cuts them: "(" counts as a
-// space, ")" vanishes, and the line is split at single spaces.
+// The first words of a line as the lexer cuts them: "(" counts as a space,
+// ")" vanishes, and the line is split at single spaces. Only as many words
+// as the caller needs are cut, so most lines cost one short scan.
 struct LineWords {
   std::array<std::string, 4> words;
-  std::size_t count = 0;  // at most four
+  std::size_t count = 1;  // words cut, at most the number wanted
 
   bool has(std::size_t n) const { return count >= n; }
 };
 
-LineWords cut_words(std::string_view line) {
+// Only `func` lines and declarations look past their first word.
+bool needs_more_words(std::string_view command) {
+  return command == "func" || find_declaration_word(command) != nullptr;
+}
+
+LineWords cut_words(std::string_view line, std::size_t wanted) {
   LineWords cut;
-  std::string* current = &cut.words[0];
-  cut.count = 1;
-  for (const char c : line) {
-    if (c == ')') {
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    const std::size_t special = line.find_first_of(" ()", pos);
+    const std::size_t end = special == std::string_view::npos ? line.size() : special;
+    cut.words[cut.count - 1].append(line.substr(pos, end - pos));
+    if (special == std::string_view::npos) {
+      break;
+    }
+    pos = special + 1;
+    if (line[special] == ')') {
       continue;
     }
-    if (c == ' ' || c == '(') {
-      if (cut.count == cut.words.size()) {
-        break;
-      }
-      current = &cut.words[cut.count++];
-      continue;
+    if (cut.count == wanted) {
+      break;
     }
-    current->push_back(c);
+    ++cut.count;
   }
   return cut;
 }
@@ -155,6 +165,7 @@ class Run {
     result_.used_libs.assign(libs::all().size(), false);
     result_.owners = strings.owners;
     result_.owners.push_back(arena_);
+    own_.reserve(strings.items.size());  // at most one statement per line
   }
 
   std::optional<LexResult> lex() {
@@ -180,7 +191,10 @@ class Run {
     if (line.empty() || line.front() == '#') {
       return Outcome::next;
     }
-    const LineWords cut = cut_words(line);
+    LineWords cut = cut_words(line, 1);
+    if (needs_more_words(text::left_trim(cut.words[0]))) {
+      cut = cut_words(line, cut.words.size());
+    }
     const std::string_view command = text::left_trim(cut.words[0]);
     if (const auto known = known_.find(command); known != known_.end()) {
       const std::string_view value = keep_value(line, cut_value_text(line, command, scratch_));
@@ -325,6 +339,10 @@ class Run {
   // Included statements stand in front of everything collected before them:
   // the last included file first, then this run's own statements.
   LexResult finish() {
+    if (included_.empty()) {
+      result_.lexems = std::move(own_);
+      return std::move(result_);
+    }
     std::vector<Statement> lexems;
     lexems.reserve(statement_count_);
     for (auto chunk = included_.rbegin(); chunk != included_.rend(); ++chunk) {

@@ -121,6 +121,9 @@ struct Walk {
 
   // A call lexes the recorded lines again and walks the result one level deeper.
   void call(const CommandStatement& statement) const {
+    if (usr_funcs.empty()) {
+      return;
+    }
     const auto function = usr_funcs.find(statement.word);
     if (function == usr_funcs.end()) {
       return;
