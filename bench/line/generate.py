@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Writes line-dialect benchmark scripts of one shape and size.
+
+usage: generate.py SHAPE STATEMENTS DIR   (writes DIR/prog.a and any included files)
+Shapes: log, declare, include, call, long-lines.
+"""
+import os
+import sys
+
+
+def log_heavy(n, out):
+    return "".join(f'log("message number {i:07d}")\n' for i in range(n)) + "end\n"
+
+
+def declare_heavy(n, out):
+    lines = []
+    for i in range(n):
+        kind = i % 3
+        if kind == 0:
+            lines.append(f"_int v{i} equ {i} * 3 + 7 // 2\n")
+        elif kind == 1:
+            lines.append(f"_float v{i} equ {i}.5 / 4 ** 2\n")
+        else:
+            lines.append(f"log({i} + {i} * 2 - 1)\n")
+    return "".join(lines) + "end\n"
+
+
+def include_heavy(n, out):
+    files = max(1, n // 10)
+    for f in range(files):
+        with open(os.path.join(out, f"inc{f}.a"), "w") as fh:
+            fh.write("".join(f'_str x{f}_{j} equ v{j}\n' for j in range(8)) + "end\n")
+    return "".join(f"_include(inc{f}.a)\n" for f in range(files)) + "end\n"
+
+
+def call_heavy(n, out):
+    funcs = max(1, n // 5)
+    lines = []
+    for f in range(funcs):
+        lines += [f"func f{f}\n", f' log("in f{f}")\n', " end\n", "}\n", f"f{f}()\n"]
+    return "".join(lines) + "end\n"
+
+
+def long_lines(n, out):
+    # n statements packed into few very long log lines of arithmetic
+    per_line = 10_000
+    lines = []
+    for start in range(0, n, per_line):
+        count = min(per_line, n - start)
+        lines.append("log(" + " + ".join(["1"] * count) + ")\n")
+    return "".join(lines) + "end\n"
+
+
+SHAPES = {"log": log_heavy, "declare": declare_heavy, "include": include_heavy,
+          "call": call_heavy, "long-lines": long_lines}
+
+if __name__ == "__main__":
+    shape, n, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    os.makedirs(out, exist_ok=True)
+    text = SHAPES[shape](n, out)
+    with open(os.path.join(out, "prog.a"), "w") as fh:
+        fh.write(text)

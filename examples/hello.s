@@ -1,0 +1,4 @@
+LOG "Hello from the semicolon dialect!";
+_str who equ world;
+LOG who;
+END;
