@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console.hpp"
+#include "import_func.hpp"
+#include "number_text.hpp"
+
+namespace {
+
+using semicolon::lex_text;
+
+// The two keyword sets as the programs configure them.
+const semicolon::Dictionary full_dictionary{
+    {"LOG", "END", "CLOSE", "FUNC", "INPUT", "DELETE", "_str", "_int", "_float"}};
+const semicolon::Dialect full{
+    .dictionary = full_dictionary,
+    .skip = semicolon::SkipRule::hash_first,
+    .passes_over_blank_or_hash = true,
+    .declarations = {{"_str", "str"}, {"_int", "int"}, {"_float", "float"}},
+    .plus_pair = true,
+    .endings = {"CLOSE", "END"},
+    .running_out_prints_123 = true,
+    .input_and_delete = true,
+};
+const semicolon::Dictionary core_dictionary{{"LOG", "END", "_str", "_num"}};
+const semicolon::Dialect core{
+    .dictionary = core_dictionary,
+    .skip = semicolon::SkipRule::slash_first_or_second,
+    .passes_over_blank_or_hash = false,
+    .declarations = {{"_str", "str"}, {"_num", "num"}},
+    .plus_pair = false,
+    .endings = {"END"},
+    .running_out_prints_123 = false,
+    .input_and_delete = false,
+};
+
+std::string describe(const semicolon::Token& token) {
+  if (const auto* command = std::get_if<semicolon::CommandToken>(&token)) {
+    return "func " + std::string(command->func);
+  }
+  const auto& value = std::get<semicolon::ValueToken>(token).value;
+  if (const auto* number = std::get_if<semicolon::NumberValue>(&value)) {
+    return "number " + number_text::format_whole(number->number);
+  }
+  const std::string_view text = std::holds_alternative<semicolon::StringValue>(value)
+                                    ? std::get<semicolon::StringValue>(value).text
+                                    : std::get<semicolon::UndefinedValue>(value).text;
+  return std::string(semicolon::type_name(value)) + " '" + std::string(text) + "'";
+}
+
+struct Lexed {
+  std::optional<semicolon::LexResult> result;
+  std::string printed;
+};
+
+Lexed lex_capturing(const semicolon::Dialect& dialect, std::string_view source) {
+  testing::internal::CaptureStdout();
+  auto result = lex_text(dialect, source);
+  console::flush();
+  return {std::move(result), testing::internal::GetCapturedStdout()};
+}
+
+std::vector<std::string> tokens_of(const semicolon::Dialect& dialect, std::string_view source) {
+  const auto lexed = lex_capturing(dialect, source);
+  if (!lexed.result) {
+    return {"no result"};
+  }
+  std::vector<std::string> described;
+  for (const auto& token : lexed.result->lexems.to_vector()) {
+    described.push_back(describe(token));
+  }
+  return described;
+}
+
+using Tokens = std::vector<std::string>;
+
+struct Case {
+  const char* source;
+  Tokens tokens;
+};
+
+void expect_tokens(const semicolon::Dialect& dialect, const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(tokens_of(dialect, c.source), c.tokens) << "source: " << c.source;
+  }
+}
+
+TEST(SemicolonLexer, ValueTextDropsTheCommandWordEverywhere) {
+  expect_tokens(full, {
+      {"LOG \"LOG\";END;", {"func LOG", "func END"}},
+      {"LOG \"LOGIN\";END;", {"func LOG", "string ' IN'", "func END"}},
+      {"LOG \"a\"\nEND;", {"no result"}},  // the missing ";" joins END into the text
+      {"LOG \"a\"\nEND;END;", {"func LOG", "string 'a\nEND'", "func END"}},
+      {"LOG x ;END;", {"func LOG", "undefined 'x '", "func END"}},
+      {"LOG x\"y;END;", {"func LOG", "string 'xy'", "func END"}},
+      {"LOG \"\";LOG \"  \";END;", {"func LOG", "func LOG", "func END"}},
+      {"LOG  \" a\" ;END;", {"func LOG", "string ' a '", "func END"}},
+      {"LOG;\nLOG \"a\";\nEND;\n", {"func LOG", "func LOG", "string 'a'", "func END"}},
+      {"FUNC;CLOSE;", {"func FUNC", "func CLOSE"}},
+  });
+}
+
+TEST(SemicolonLexer, NumbersAreWholeAndExact) {
+  const std::string fifty(50, '9');
+  expect_tokens(full, {
+      {"LOG 007;LOG -5;LOG 1_000;LOG +0;END;", {"func LOG", "number 7", "func LOG", "number -5", "func LOG",
+                                               "number 1000", "func LOG", "number 0", "func END"}},
+      {"LOG 1.5;LOG 1 2;LOG -;LOG 1__0;END;", {"func LOG", "undefined '1.5'", "func LOG", "undefined '1 2'",
+                                              "func LOG", "undefined '-'", "func LOG", "undefined '1__0'",
+                                              "func END"}},
+  });
+  EXPECT_EQ(tokens_of(full, "LOG " + fifty + ";END;"), (Tokens{"func LOG", "number " + fifty, "func END"}));
+  const std::string huge = "-" + std::string(100000, '7');
+  EXPECT_EQ(tokens_of(full, "LOG " + huge + ";END;"), (Tokens{"func LOG", "number " + huge, "func END"}));
+}
+
+TEST(SemicolonLexer, FullSetPassesOverBlankAndHashCommandWords) {
+  expect_tokens(full, {
+      // the second statement's command word is empty: a space follows every character
+      {"LOG 1; LOG 2;END;", {"func LOG", "number 1", "undefined 'L O G   2 '", "func END"}},
+      {"LOG 1; 5;END;", {"func LOG", "number 1", "number 5", "func END"}},
+      {"LOG;\n# two words;END;", {"func LOG", "undefined 'two words'", "func END"}},
+      {"LOG 1;\n# note\nLOG 2;END;", {"func LOG", "number 1", "undefined 'note\nLOG 2'", "func END"}},
+      {"# heading\nLOG 1;LOG 2;END;", {"func LOG", "number 2", "func END"}},
+      {";;LOG 1;END;", {"func LOG", "number 1", "func END"}},
+      {"\n\t LOG 1;END;", {"func LOG", "number 1", "func END"}},
+  });
+}
+
+TEST(SemicolonLexer, RejectedWordsAndRunningOutGiveNoResult) {
+  expect_tokens(full, {
+      {"log 1;END;", {"no result"}},
+      {"LOG\n1;END;", {"no result"}},
+      {"LOG\t1;END;", {"no result"}},
+      {"_num x equ 1;END;", {"no result"}},
+      {"// note;END;", {"no result"}},
+      {"LOG 1;", {"no result"}},
+      {"", {"no result"}},
+      {";;;", {"no result"}},
+      {"LOG 1;END\n", {"no result"}},
+      {"END;log 1;_str x;", {"func END"}},  // nothing after the ending is read
+  });
+  expect_tokens(core, {
+      {"CLOSE;", {"no result"}},
+      {"LOG 1; LOG 2;END;", {"no result"}},
+      {"# note;END;", {"no result"}},
+      {"LOG 1;\n", {"no result"}},
+  });
+}
+
+TEST(SemicolonLexer, PrintsWhatItRejectsAndOneLineWhenRunningOut) {
+  const struct {
+    const semicolon::Dialect& dialect;
+    const char* source;
+    const char* printed;
+  } cases[] = {
+      {full, "LOG 1;log 2;LOG 3;", "Command log not found!\n"},
+      {full, "LOG\n1;", "Command LOG\n1 not found!\n"},
+      {full, "LOG 1;", "123\n"},
+      {full, "", "123\n"},
+      {full, "LOG 1;\n", "123\n"},
+      {full, "END;log;", ""},
+      {core, "LOG 1;", ""},
+      {core, "LOG 1;\n", "Command  not found!\n"},
+      {core, "LOG 1; LOG 2;END;", "Command  not found!\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lex_capturing(c.dialect, c.source).printed, c.printed) << c.source;
+  }
+}
+
+TEST(SemicolonLexer, CoreSetSkipsSlashComments) {
+  expect_tokens(core, {
+      {"x/yz;LOG 1;END;", {"func LOG", "number 1", "func END"}},
+      {"/ note LOG 9;LOG 1;END;", {"func LOG", "number 1", "func END"}},
+      {"LOG 1;\n// note;END;", {"func LOG", "number 1", "func END"}},
+      {"LOG 1; // note;END;", {"func LOG", "number 1", "func END"}},
+      {"é/;END;", {"func END"}},  // the second character, not the second byte
+      {"LOG 1;\n\n// note;END;", {"no result"}},
+      {"LOG 1;\n  // note;END;", {"no result"}},
+      {"_num n equ 1;END;", {"func _num", "undefined 'n equ 1'", "func END"}},
+  });
+}
+
+TEST(SemicolonLexer, DeclarationsStoreTheFourthWordAsText) {
+  auto result = lex_text(full, "_str a equ \"two words\";_int n equ 1.5;_float f equ x;"
+                               "_str a2 equ \"x\"y\"; _str b equ z;_str e equ ;_str skip is 1;"
+                               "_str late equ 1;_str late equ 2;END;");
+  ASSERT_TRUE(result);
+  const auto& v = result->variables;
+  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> expected = {
+      {"a", {"two", "str"}}, {"n", {"1.5", "int"}},  {"f", {"x", "float"}},
+      {"a2", {"xy", "str"}}, {"e", {"", "str"}},     {"late", {"2", "str"}},
+  };
+  for (const auto& [name, slot] : expected) {
+    ASSERT_TRUE(v.contains(name)) << name;
+    ASSERT_TRUE(v.at(name).has_value()) << name;
+    EXPECT_EQ(v.at(name)->value, slot.first) << name;
+    EXPECT_EQ(v.at(name)->tag, slot.second) << name;
+  }
+  EXPECT_FALSE(v.contains("skip"));
+  EXPECT_FALSE(v.contains("b"));  // its command word was empty, so it declared nothing
+  EXPECT_EQ(v.size(), expected.size());
+  EXPECT_EQ(tokens_of(full, "_str a equ \"two words\";END;"),
+            (Tokens{"func _str", "string 'a equ two words'", "func END"}));
+}
+
+TEST(SemicolonLexer, ShortDeclarationsFail) {
+  for (const char* source : {"_str x;END;", "_str;END;", "_int x equ;END;", "LOG 1;_float;END;"}) {
+    EXPECT_THROW(lex_text(full, source), semicolon::LexError) << source;
+  }
+  EXPECT_THROW(lex_text(core, "_num x equ;END;"), semicolon::LexError);
+}
+
+TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
+  auto [result, printed] =
+      lex_capturing(full, "_str a equ 1;_str b equ 2;LOG a + b;LOG a + c;LOG c + a;LOG a+b;LOG a + b;END a + a;");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(printed, "123\n123\n123\n");
+  const auto& v = result->variables;
+  ASSERT_TRUE(v.contains("a+b"));
+  EXPECT_FALSE(v.at("a+b").has_value());
+  ASSERT_TRUE(v.contains("a+a"));  // made by the ending statement itself
+  EXPECT_FALSE(v.contains("a+c"));
+  EXPECT_FALSE(v.contains("c+a"));
+  EXPECT_EQ(v.size(), 4U);
+  EXPECT_EQ(tokens_of(full, "_str a equ 1;LOG a + a;END;"),
+            (Tokens{"func _str", "undefined 'a equ 1'", "func LOG", "undefined 'a + a'", "func END"}));
+  const auto core_lexed = lex_capturing(core, "_str a equ 1;LOG a + a;END;");
+  ASSERT_TRUE(core_lexed.result);
+  EXPECT_FALSE(core_lexed.result->variables.contains("a+a"));
+  EXPECT_EQ(core_lexed.printed, "");
+}
+
+TEST(SemicolonTokens, LongTextsAndNumbersSurviveTheEncoding) {
+  semicolon::TokenList list(full_dictionary.func);
+  const std::string long_text(100000, 'x');
+  list.add_command(8);
+  list.add_string(long_text);
+  list.add_undefined("");
+  list.add_number(mpz_class(0));
+  list.add_number(mpz_class("-340282366920938463463374607431768211456"));
+  std::vector<std::string> described;
+  for (const auto& token : list.to_vector()) {
+    described.push_back(describe(token));
+  }
+  EXPECT_EQ(described, (Tokens{"func _float", "string '" + long_text + "'", "undefined ''", "number 0",
+                               "number -340282366920938463463374607431768211456"}));
+}
+
+}  // namespace
