@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "console.hpp"
 #include "libs/library.hpp"
@@ -154,24 +155,69 @@ std::string_view slice_of_line(std::string_view line, std::string_view value) {
 
 void adopt(TextOwners& into, const TextOwners& from) { into.insert(into.end(), from.begin(), from.end()); }
 
-using KnownWords = std::unordered_set<std::string_view, TextHash, std::equal_to<>>;
+// The known words: the nine built-in ones, and what `func` and `use` lines
+// add. Every view stays valid as long as the run's result (static texts, the
+// result's arena, a library's own table). Adding a word again changes nothing.
+class KnownWords {
+ public:
+  std::optional<std::string_view> find(std::string_view word) const {
+    for (const std::string_view builtin : builtin_words) {
+      if (builtin == word) {
+        return builtin;
+      }
+    }
+    if (const auto added = added_.find(word); added != added_.end()) {
+      return *added;
+    }
+    return std::nullopt;
+  }
+  void add(std::string_view word) { added_.insert(word); }
+
+ private:
+  std::unordered_set<std::string_view, TextHash, std::equal_to<>> added_;
+};
+
+// Statements in program order, in pieces: an include hands its pieces up to
+// the including run without copying, and only the caller of get_lexems gets
+// them joined, so that deep inclusion copies every statement once.
+using Chunks = std::vector<std::vector<Statement>>;
+
+struct Lexed {
+  LexResult result;  // everything but the statements
+  Chunks chunks;
+};
+
+LexResult join(Lexed lexed) {
+  std::size_t total = 0;
+  for (const auto& chunk : lexed.chunks) {
+    total += chunk.size();
+  }
+  if (lexed.chunks.size() == 1) {
+    lexed.result.lexems = std::move(lexed.chunks.front());
+    return std::move(lexed.result);
+  }
+  lexed.result.lexems.reserve(total);
+  for (const auto& chunk : lexed.chunks) {
+    lexed.result.lexems.insert(lexed.result.lexems.end(), chunk.begin(), chunk.end());
+  }
+  return std::move(lexed.result);
+}
 
 // One lexing run over a list of lines.
 class Run {
  public:
   Run(const Lines& strings, Limits& limits, int include_depth)
       : strings_(strings), limits_(limits), include_depth_(include_depth) {
-    known_.insert(builtin_words.begin(), builtin_words.end());
     result_.used_libs.assign(libs::all().size(), false);
     result_.owners = strings.owners;
     result_.owners.push_back(arena_);
     own_.reserve(strings.items.size());  // at most one statement per line
   }
 
-  std::optional<LexResult> lex() {
+  std::optional<Lexed> lex() {
     const std::size_t count = strings_.items.size();
     for (std::size_t i = 0; i < count; ++i) {
-      spend_line();
+      limits_.spend(Limits::line_cost);
       switch (lex_line(strings_.items[i])) {
         case Outcome::next:
           break;
@@ -196,7 +242,7 @@ class Run {
       cut = cut_words(line, cut.words.size());
     }
     const std::string_view command = text::left_trim(cut.words[0]);
-    if (const auto known = known_.find(command); known != known_.end()) {
+    if (const auto known = known_.find(command)) {
       const std::string_view value = keep_value(line, cut_value_text(line, command, scratch_));
       append(CommandStatement{*known, value});
       handle_command(line, cut, command, value);
@@ -247,28 +293,31 @@ class Run {
     if (include_depth_ + 1 > Limits::max_include_depth) {
       throw LexError("inclusion nested too deep");
     }
-    spend_include();
+    limits_.spend(Limits::include_cost);
     const Lines lines = Lexer::open_file(text::remove_chars(value, "\""));
-    std::optional<LexResult> nested = Lexer::get_lexems(lines, limits_, include_depth_ + 1);
+    std::optional<Lexed> nested = Run(lines, limits_, include_depth_ + 1).lex();
     if (!nested) {
       throw LexError("an included file holds no program");
     }
     // The including run's entries win; std::unordered_map::merge keeps them.
-    result_.variables.merge(nested->variables);
-    statement_count_ += nested->lexems.size();
+    result_.variables.merge(nested->result.variables);
+    for (const auto& chunk : nested->chunks) {
+      statement_count_ += chunk.size();
+    }
     if (statement_count_ > Limits::max_statements) {
       throw LexError("too many statements");
     }
-    included_.push_back(std::move(nested->lexems));
-    adopt(result_.owners, nested->owners);
+    included_.push_back(std::move(nested->chunks));
+    adopt(result_.owners, nested->result.owners);
   }
 
   void use_library(std::string_view value) {
     const std::string name = text::remove_chars(value, "[\"] ");
     for (libs::Library* library : libs::all()) {
       if (library->name() == name) {
-        const auto commands = library->commands();
-        known_.insert(commands.begin(), commands.end());
+        for (const std::string_view word : library->commands()) {
+          known_.add(word);
+        }
         result_.used_libs[library->slot()] = true;
       }
     }
@@ -283,7 +332,7 @@ class Run {
     state.commands = std::make_shared<Lines>();
     ++state.generation;
     recording_ = true;
-    known_.insert(arena_->keep(cut.words[1]));
+    known_.add(arena_->keep(cut.words[1]));
   }
 
   void record(std::string_view line) {
@@ -321,36 +370,15 @@ class Run {
     result_.variables.insert_or_assign(cut.words[1], std::move(entry));
   }
 
-  void spend_line() {
-    if (limits_.lines_left == 0) {
-      throw LexError("the program does too much work");
-    }
-    --limits_.lines_left;
-  }
-
-  void spend_include() {
-    constexpr std::uint64_t cost = 64;  // reading a file costs far more than lexing a line
-    if (limits_.lines_left < cost) {
-      throw LexError("the program does too much work");
-    }
-    limits_.lines_left -= cost;
-  }
-
   // Included statements stand in front of everything collected before them:
   // the last included file first, then this run's own statements.
-  LexResult finish() {
-    if (included_.empty()) {
-      result_.lexems = std::move(own_);
-      return std::move(result_);
+  Lexed finish() {
+    Lexed lexed{std::move(result_), {}};
+    for (auto include = included_.rbegin(); include != included_.rend(); ++include) {
+      std::move(include->begin(), include->end(), std::back_inserter(lexed.chunks));
     }
-    std::vector<Statement> lexems;
-    lexems.reserve(statement_count_);
-    for (auto chunk = included_.rbegin(); chunk != included_.rend(); ++chunk) {
-      lexems.insert(lexems.end(), chunk->begin(), chunk->end());
-    }
-    lexems.insert(lexems.end(), own_.begin(), own_.end());
-    result_.lexems = std::move(lexems);
-    return std::move(result_);
+    lexed.chunks.push_back(std::move(own_));
+    return lexed;
   }
 
   const Lines& strings_;
@@ -360,7 +388,7 @@ class Run {
   LexResult result_;
   KnownWords known_;
   std::vector<Statement> own_;
-  std::vector<std::vector<Statement>> included_;
+  std::vector<Chunks> included_;  // one entry per include, in include order
   std::size_t statement_count_ = 0;
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;
@@ -378,8 +406,19 @@ Lines Lexer::open_file(const std::string& file) {
   return lines;
 }
 
-std::optional<LexResult> Lexer::get_lexems(const Lines& strings, Limits& limits, int include_depth) {
-  return Run(strings, limits, include_depth).lex();
+void Limits::spend(std::uint64_t units) {
+  if (work_left < units) {
+    throw LexError("the program does too much work");
+  }
+  work_left -= units;
+}
+
+std::optional<LexResult> Lexer::get_lexems(const Lines& strings, Limits& limits) {
+  std::optional<Lexed> lexed = Run(strings, limits, 0).lex();
+  if (!lexed) {
+    return std::nullopt;
+  }
+  return join(std::move(*lexed));
 }
 
 }  // namespace line

@@ -65,13 +65,22 @@ struct LexResult {
   TextOwners owners;
 };
 
-// Bounds on nesting and on total work, shared by every run of one program
-// so that no script can hang it or exhaust its memory.
+// Bounds on nesting and on total work, shared by every run of one program,
+// so that no script (a function calling itself twice, a file including
+// another twice at every level) can hang the program or exhaust its memory.
 struct Limits {
   static constexpr int max_include_depth = 100;
   static constexpr int max_call_depth = 1000;
   static constexpr std::size_t max_statements = std::size_t{1} << 24;  // per lex result
-  std::uint64_t lines_left = std::uint64_t{1} << 27;  // lines lexed by all runs together
+  static constexpr std::uint64_t line_cost = 1;
+  static constexpr std::uint64_t call_cost = 8;
+  static constexpr std::uint64_t include_cost = 64;  // reading a file costs far more than a line
+
+  // Work beyond the top-level source's own lines, which always fit.
+  std::uint64_t work_left = std::uint64_t{1} << 22;
+
+  // Throws once the program has done all the work it may do.
+  void spend(std::uint64_t units);
 };
 
 // Thrown by a run that fails; every enclosing run fails with it.
@@ -86,8 +95,8 @@ class Lexer {
   static Lines open_file(const std::string& file = "prog.a");
 
   // The lex result, or nothing when the lines hold no program. Throws when
-  // the run fails. `include_depth` is 0 for a top-level run and a call-time re-lex.
-  static std::optional<LexResult> get_lexems(const Lines& strings, Limits& limits, int include_depth = 0);
+  // the run fails. Inclusion inside it nests at most max_include_depth deep.
+  static std::optional<LexResult> get_lexems(const Lines& strings, Limits& limits);
 };
 
 }  // namespace line

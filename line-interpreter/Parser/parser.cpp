@@ -131,6 +131,7 @@ struct Walk {
     if (call_depth + 1 > Limits::max_call_depth) {
       throw CallTooDeep();
     }
+    limits.spend(Limits::call_cost);
     const RecordedLines body = function->second;
     std::optional<LexResult> result = Lexer::get_lexems(*body, limits);
     if (!result) {
