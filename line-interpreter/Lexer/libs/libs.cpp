@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "canvas.hpp"
+
 namespace line::libs {
 
 namespace {
@@ -13,7 +15,14 @@ std::vector<Library*>& registry() {
 
 }  // namespace
 
-void initialise() {}
+// Once per process; the canvas is slot 0.
+void initialise() {
+  if (!registry().empty()) {
+    return;
+  }
+  canvas::start();
+  registry().push_back(&canvas::library());
+}
 
 std::span<Library* const> all() { return registry(); }
 

@@ -1,0 +1,86 @@
+// The canvas library: one window with one drawing surface of straight lines.
+// Its state is module-level, one instance per process, brought up once at
+// start-up and gone for good when the user closes the window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace line::libs::canvas {
+
+inline constexpr std::array<std::string_view, 3> c_commands{
+    "canvas.init-canvas",
+    "canvas.loop-window",
+    "canvas.create-line",
+};
+
+inline constexpr int default_size = 100;
+inline constexpr int largest_size = 16384;
+inline constexpr std::string_view default_title = "line-interpreter";
+
+// A line as the script gave it, in surface coordinates.
+struct Segment {
+  std::int32_t x1, y1, x2, y2;
+  friend bool operator==(const Segment&, const Segment&) = default;
+};
+
+// The top-level window and what the last canvas.init-canvas asked of it.
+// Position and minimum size are applied again when the window is shown,
+// since the toolkit drops them for a hidden window.
+struct Window {
+  SDL_Window* handle = nullptr;  // null before start-up and once closed
+  SDL_Renderer* renderer = nullptr;
+  std::string title{default_title};
+  int min_width = 0;  // 0: no minimum yet, and no position either
+  int min_height = 0;
+};
+
+// The drawing surface: its size and every line drawn on it, unclipped, so
+// that a later, larger surface shows more of a line.
+struct Surface {
+  int width = default_size;
+  int height = default_size;
+  std::vector<Segment> lines;
+};
+
+extern Window root;
+extern Surface canv;
+
+// Start-up: creates the window (hidden) and the surface. Throws
+// std::runtime_error when no window system can be reached.
+void start();
+
+bool closed();
+
+// Throws, changing nothing, for a size that is not 1 to 16384 in decimal
+// digits, and once the window is closed.
+void init_canvas(std::string_view w, std::string_view h, std::string_view title);
+
+// Shows the window and runs its events until the user closes it.
+void loop_window();
+
+// Throws, drawing nothing, for a coordinate that is no whole number in the
+// 32-bit range, and once the window is closed.
+void create_line(std::span<const std::string, 4> points);
+
+// Runs one statement; `parameters` holds at most four texts.
+void find_command(std::string_view command, std::span<const std::string> parameters);
+
+// The part of `line` inside a surface of the given size, with its ends
+// rounded to pixels; nothing when the line misses the surface. Exact for
+// every 32-bit coordinate.
+std::optional<Segment> clip(const Segment& line, int width, int height);
+
+Library& library();
+
+}  // namespace line::libs::canvas
