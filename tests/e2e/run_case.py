@@ -19,7 +19,9 @@ Then sections, each starting with a line "--- KIND [NAME] [FLAGS]":
   --- stderr        a regular expression that standard error must match;
                     without it standard error must be empty when status is 0
 FLAGS: "noeol" drops the final line feed of the section; "escaped" decodes
-backslash escapes (\\n, \\r, \\t, \\0, \\xNN, \\\\) so that any bytes can be written.
+backslash escapes (\\n, \\r, \\t, \\0, \\xNN, \\\\) so that any bytes can be written;
+"python" evaluates the section as a Python expression giving the text or
+bytes (for large generated inputs).
 """
 import os
 import re
@@ -81,11 +83,17 @@ def parse(path):
             i += 1
         kind = parts[0]
         flags = set()
-        while len(parts) > 1 and parts[-1] in ("noeol", "escaped"):
+        while len(parts) > 1 and parts[-1] in ("noeol", "escaped", "python"):
             flags.add(parts.pop())
         name = " ".join(parts[1:]) if kind == "file" else None
         content = "\n".join(body) + ("" if "noeol" in flags or not body else "\n")
-        data = decode_escapes(content) if "escaped" in flags else content.encode("utf-8")
+        if "python" in flags:
+            value = eval(content)  # trusted: case files are part of the test suite
+            data = value if isinstance(value, bytes) else value.encode("utf-8")
+        elif "escaped" in flags:
+            data = decode_escapes(content)
+        else:
+            data = content.encode("utf-8")
         sections.append((kind, name, data))
     return header, sections
 
