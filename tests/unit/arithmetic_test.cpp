@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "Lexer/arithmetic.hpp"
+
+namespace {
+
+using line::arithmetic::EvaluationError;
+using line::arithmetic::evaluate;
+using line::arithmetic::Number;
+
+constexpr const char* fails = "<fails>";
+
+// The printed result, or `fails` when the evaluation fails; any other
+// exception escapes and fails the test.
+std::string outcome(std::string_view expression) {
+  try {
+    return line::arithmetic::format(evaluate(expression));
+  } catch (const EvaluationError&) {
+    return fails;
+  }
+}
+
+struct Case {
+  std::string_view expression;
+  const char* expected;
+};
+
+void check_all(std::initializer_list<Case> cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(outcome(c.expression), c.expected) << "expression: " << c.expression;
+  }
+}
+
+mpz_class whole_result(std::string_view expression) { return std::get<mpz_class>(evaluate(expression)); }
+
+std::string repeated(std::string_view piece, std::size_t count) {
+  std::string out;
+  out.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    out += piece;
+  }
+  return out;
+}
+
+TEST(Arithmetic, WholeLiterals) {
+  check_all({
+      {"0", "0"},
+      {"00", "0"},
+      {"0_0", "0"},
+      {"007", fails},
+      {"0_7", fails},
+      {"01", fails},
+      {"1_000", "1000"},
+      {"1_000_000", "1000000"},
+      {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"1__000", fails},
+      {"1_", fails},
+      {"_1", fails},
+      {"12abc", fails},
+      {"1x", fails},
+      {"1 2", fails},
+  });
+}
+
+TEST(Arithmetic, FractionLiterals) {
+  check_all({
+      {"5.", "5.0"},
+      {".5", "0.5"},
+      {"2.25", "2.25"},
+      {"0.1", "0.1"},
+      {"1e3", "1000.0"},
+      {"1.5E-2", "0.015"},
+      {"1e+2", "100.0"},
+      {".5e1", "5.0"},
+      {"5.e1", "50.0"},
+      {"007.5", "7.5"},
+      {"00e1", "0.0"},
+      {"1_0.2_5", "10.25"},
+      {"1e1_0", "10000000000.0"},
+      {"1e400", "inf"},
+      {"1e-400", "0.0"},
+      {"0.00001e-99999999999999999999", "0.0"},
+      {"123.4e99999999999999999999", "inf"},
+      {"2e-324", "0.0"},
+      {"3e-324", "5e-324"},
+      {"1_.5", fails},
+      {"1._5", fails},
+      {"1e_5", fails},
+      {"1e", fails},
+      {"1e+", fails},
+      {"1e5e5", fails},
+      {"1e5.", fails},
+      {".", fails},
+      {".e1", fails},
+      {"1.2.3", fails},
+      {"5..", fails},
+      {"1.5x", fails},
+      {"1.5_", fails},
+  });
+}
+
+TEST(Arithmetic, WhiteSpaceAndMalformedTexts) {
+  check_all({
+      {" \t\f1 +\t2 \f", "3"},
+      {"1\n", fails},
+      {"1\v", fails},
+      {"1\r", fails},
+      {"\xc2\xa0" "1", fails},
+      {"1 . 5", fails},
+      {"2 * * 3", fails},
+      {"2 / / 3", fails},
+      {"2 */ 3", fails},
+      {"", fails},
+      {"  ", fails},
+      {"+", fails},
+      {"1 +", fails},
+      {"* 2", fails},
+      {"2*", fails},
+      {"2 **", fails},
+      {"a", fails},
+      {"x + 1", fails},
+      {"\"1\"", fails},
+      {"(1)", fails},
+      {"1)", fails},
+      {std::string_view("1\0", 2), fails},
+      {"1 ^ 2", fails},
+      {"1 = 1", fails},
+  });
+}
+
+TEST(Arithmetic, SumsAndProducts) {
+  check_all({
+      {"1+2", "3"},
+      {"1-2", "-1"},
+      {"2*3", "6"},
+      {"1 - 2 - 3", "-4"},
+      {"1 + 2 * 3", "7"},
+      {"2 * 3 - 4 * 5", "-14"},
+      {"99999999999999999999 * 99999999999999999999", "9999999999999999999800000000000000000001"},
+      {"1 + 2.5", "3.5"},
+      {"0.1 + 0.2", "0.30000000000000004"},
+      {"2.5 * 2", "5.0"},
+      {"3 - 0.5", "2.5"},
+      {"1e308 * 10", "inf"},
+      {"-1e308 * 10", "-inf"},
+      {"1e308 + 1e308", "inf"},
+      {"1e400 - 1e400", "nan"},
+  });
+}
+
+TEST(Arithmetic, TrueDivisionIsCorrectlyRounded) {
+  check_all({
+      {"4/2", "2.0"},
+      {"1/3", "0.3333333333333333"},
+      {"-7/2", "-3.5"},
+      {"7/-2", "-3.5"},
+      {"7.0/2", "3.5"},
+      {"0/-5", "-0.0"},
+      {"0/5", "0.0"},
+      {"1/0", fails},
+      {"1/0.0", fails},
+      {"1.5/0", fails},
+      {"1/-0.0", fails},
+      {"1e308 / 1e-10", "inf"},
+      {"10 ** 400 / 10 ** 399", "10.0"},
+      {"10 ** 400 / 3", "inf"},
+      {"-10 ** 400 / 3", "-inf"},
+      {"1 / 10 ** 400", "0.0"},
+      // Ties go to even, and a non-zero remainder breaks a tie upwards.
+      {"9007199254740993 / 1", "9007199254740992.0"},
+      {"9007199254740995 / 1", "9007199254740996.0"},
+      {"90071992547409931 / 10", "9007199254740994.0"},
+      // Subnormal results and the underflow boundary.
+      {"1 / 2 ** 1074", "5e-324"},
+      {"3 / 2 ** 1076", "5e-324"},
+      {"1 / 2 ** 1075", "0.0"},
+      {"2 ** 1024 / 2 ** 1", "8.98846567431158e+307"},
+      {"2 ** 1024 / 1", "inf"},
+  });
+}
+
+TEST(Arithmetic, WholeNumbersMeetingFractionsRoundToNearest) {
+  check_all({
+      {"9007199254740993 + 0.0", "9007199254740992.0"},
+      {"9007199254740995 + 0.0", "9007199254740996.0"},
+      {"2 ** 64 + 0.5", "1.8446744073709552e+19"},
+      {"2 ** 1024 - 2 ** 970 - 1 + 0.0", "1.7976931348623157e+308"},
+      {"2 ** 1024 - 2 ** 970 + 0.0", "inf"},
+      {"10 ** 400 + 0.5", "inf"},
+      {"0.5 - 10 ** 400", "-inf"},
+      {"10 ** 400 * 0.0", "nan"},
+  });
+}
+
+TEST(Arithmetic, FloorDivisionAndRemainder) {
+  check_all({
+      {"7//2", "3"},
+      {"-7//2", "-4"},
+      {"-7//-2", "3"},
+      {"7%2", "1"},
+      {"-7%2", "1"},
+      {"7%-2", "-1"},
+      {"-7%-2", "-1"},
+      {"10 ** 400 // 10 ** 399", "10"},
+      {"-10 ** 400 % 7", "3"},
+      {"7.5//2", "3.0"},
+      {"-7.5//2", "-4.0"},
+      {"7.5%2", "1.5"},
+      {"-7.5%2", "0.5"},
+      {"7//2.0", "3.0"},
+      {"1//0.1", "9.0"},
+      {"1%0.1", "0.09999999999999995"},
+      {"5%-2.5", "-0.0"},
+      {"-5%2.5", "0.0"},
+      {"0.0//-1", "-0.0"},
+      {"-5 // 1e400", "-1.0"},
+      {"-5 % 1e400", "inf"},
+      {"1//0", fails},
+      {"1%0", fails},
+      {"1%0.0", fails},
+      {"1.0//0", fails},
+      {"1.0//-0.0", fails},
+  });
+}
+
+TEST(Arithmetic, Powers) {
+  check_all({
+      {"2**10", "1024"},
+      {"0**0", "1"},
+      {"0**5", "0"},
+      {"0 ** 10 ** 400", "0"},
+      {"1 ** 10 ** 400", "1"},
+      {"2**3**2", "512"},
+      {"-2**2", "-4"},
+      {"2**-1", "0.5"},
+      {"2 ** -3 ** 2", "0.001953125"},
+      {"2 ** -2 ** 2", "0.0625"},
+      {"1 ** -5", "1.0"},
+      {"2 ** -1075", "0.0"},
+      {"4**0.5", "2.0"},
+      {"2.0**3", "8.0"},
+      {"1.5 ** 2", "2.25"},
+      {"2**0.5", "1.4142135623730951"},
+      {"10 ** 2 ** -1", "3.1622776601683795"},
+      {"-2.0 ** 0.5", "-1.4142135623730951"},
+      {"0.5 ** 1e400", "0.0"},
+      {"1e400 ** 0", "1.0"},
+      {"0 ** -0", "1"},
+      {"0 ** -1", fails},
+      {"0.0 ** -1", fails},
+      {"0 ** -0.5", fails},
+      {"1e400 ** 2", fails},
+      {"10.0 ** 400", fails},
+      {"2.0 ** 1e400", fails},
+      {"2.0 ** 10 ** 400", fails},
+      {"2 ** 2 ** 2 ** 2 ** 2 ** 2", fails},
+  });
+}
+
+TEST(Arithmetic, Signs) {
+  check_all({
+      {"-0.0", "-0.0"},
+      {"--0.0", "0.0"},
+      {"-0", "0"},
+      {"+5", "5"},
+      {"+-5", "-5"},
+      {"2--3", "5"},
+      {"2+-+-3", "5"},
+      {"- - -1", "-1"},
+      {"-", fails},
+      {"2-", fails},
+      {"- -", fails},
+  });
+}
+
+// Whole numbers may need up to 2^20 bits; one bit more fails, whichever
+// operation or literal produces it.
+TEST(Arithmetic, WholeNumberWidthLimit) {
+  const mpz_class largest = (mpz_class(1) << 1048576) - 1;
+  EXPECT_EQ(whole_result("2 ** 1048575 - 1 + 2 ** 1048575"), largest);
+  EXPECT_EQ(whole_result(largest.get_str()), largest);
+  EXPECT_EQ(whole_result("-" + largest.get_str()), -largest);
+  EXPECT_EQ(outcome(mpz_class(largest + 1).get_str()), fails);
+  EXPECT_EQ(whole_result("2 ** 524288 * 2 ** 524287"), mpz_class(1) << 1048575);
+  EXPECT_EQ(mpz_sizeinbase(whole_result("3 ** 661577").get_mpz_t(), 2), 1048575u);
+  check_all({
+      {"2 ** 1048576", fails},
+      {"2 ** 1048575 * 2", fails},
+      {"2 ** 1048575 + 2 ** 1048575", fails},
+      {"-2 ** 1048575 - 2 ** 1048575", fails},
+      {"2 ** 524288 * 2 ** 524288", fails},
+      {"3 ** 661578", fails},
+      {"2 ** 10 ** 400", fails},
+  });
+}
+
+// Inputs that would take long, recurse deeply or need huge numbers.
+TEST(Arithmetic, LongAndCostlyTextsFinishQuickly) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(outcome(std::string(1'000'000, '7')), fails);
+  EXPECT_EQ(outcome("1" + std::string(1'000'000, '0') + ".5"), "inf");
+  EXPECT_EQ(outcome("0." + std::string(1'000'000, '0') + "1"), "0.0");
+  EXPECT_EQ(outcome("9**999999"), fails);
+  EXPECT_EQ(outcome("9 ** 99999999999999999999999999999"), fails);
+  EXPECT_EQ(outcome(repeated("1+", 5'000'000) + "1"), "5000001");
+  EXPECT_EQ(outcome(repeated("-", 100'000) + "1"), "1");
+  EXPECT_EQ(outcome(repeated("-", 100'001) + "1"), "-1");
+  EXPECT_EQ(outcome(repeated("2**", 50'000) + "2"), fails);
+  EXPECT_EQ(outcome(repeated("1 ** -", 50'000) + "1"), "1.0");
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 60.0);
+}
+
+}  // namespace
