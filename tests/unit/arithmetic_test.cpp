@@ -284,7 +284,8 @@ TEST(Arithmetic, WholeNumberWidthLimit) {
   const mpz_class largest = (mpz_class(1) << 1048576) - 1;
   EXPECT_EQ(whole_result("2 ** 1048575 - 1 + 2 ** 1048575"), largest);
   EXPECT_EQ(whole_result(largest.get_str()), largest);
-  EXPECT_EQ(whole_result("-" + largest.get_str()), -largest);
+  // Built with append: GCC 12 warns falsely (-Wrestrict) on "text" + std::string&&.
+  EXPECT_EQ(whole_result(std::string("-").append(largest.get_str())), -largest);
   EXPECT_EQ(outcome(mpz_class(largest + 1).get_str()), fails);
   EXPECT_EQ(whole_result("2 ** 524288 * 2 ** 524287"), mpz_class(1) << 1048575);
   EXPECT_EQ(mpz_sizeinbase(whole_result("3 ** 661577").get_mpz_t(), 2), 1048575u);
