@@ -1,0 +1,449 @@
+#!/usr/bin/env python3
+"""Window tests of line-interpreter's canvas, in a virtual X server.
+
+Each scenario starts its own Xvfb on a free display (-displayfd), runs
+line-interpreter on small scripts with no standard input, looks at the
+window through x11_probe (size, place, title, minimum size, pixels), closes
+it the way a window manager's close button does, and always stops Xvfb.
+
+  window_tests.py --program EXE --probe EXE [--xvfb EXE] SCENARIO
+  window_tests.py --list
+  window_tests.py --program EXE --probe EXE --picture SCRIPT PNG
+"""
+import argparse
+import os
+import re
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+STEP_TIMEOUT = 20  # seconds for any one program or probe run
+ELAPSED = re.compile(r"(?:\d+\.\d+|\d(?:\.\d+)?e[+-]\d{2,})")
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# ---- The X server ----
+
+class Xvfb:
+    def __init__(self, executable):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            [executable, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        try:
+            self.display = ":" + self._read_display(read_end)
+        except Exception:
+            self.stop()
+            raise
+        finally:
+            os.close(read_end)
+
+    def _read_display(self, fd):
+        data = b""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and select.select([fd], [], [], left)[0], "Xvfb did not start")
+            chunk = os.read(fd, 64)
+            check(chunk, "Xvfb ended before it named its display")
+            data += chunk
+        return data.decode().strip()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(timeout=STEP_TIMEOUT)
+
+
+# ---- The program under test ----
+
+class Run:
+    """One line-interpreter process on a script, with no standard input."""
+
+    def __init__(self, ctx, script, env=None, stdin=subprocess.DEVNULL):
+        self.ctx = ctx
+        path = os.path.join(ctx.work, "prog.a")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(script)
+        self.proc = subprocess.Popen(
+            [ctx.program, path], cwd=ctx.work, env=env or ctx.env, stdin=stdin,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def window(self, mapped=True):
+        out = self.ctx.probe("find", str(self.proc.pid), str(STEP_TIMEOUT * 1000),
+                             "mapped" if mapped else "any")
+        return out.strip()
+
+    def finish(self):
+        try:
+            out, err = self.proc.communicate(timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise Failure("line-interpreter did not end")
+        return self.proc.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+
+
+class Context:
+    def __init__(self, args, display, work):
+        self.program = args.program
+        self.probe_exe = args.probe
+        self.work = work
+        self.env = dict(os.environ)
+        self.env.pop("SDL_VIDEODRIVER", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if display:
+            self.env["DISPLAY"] = display
+        self.runs = []
+
+    def run(self, script, **kwargs):
+        r = Run(self, script, **kwargs)
+        self.runs.append(r)
+        return r
+
+    def probe(self, *argv):
+        proc = subprocess.run([self.probe_exe, *argv], env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=STEP_TIMEOUT)
+        check(proc.returncode == 0, f"x11_probe {' '.join(argv)}: {proc.stderr.decode().strip()}")
+        return proc.stdout.decode("utf-8", "replace")
+
+    def info(self, window):
+        fields = {}
+        for line in self.probe("info", window).splitlines():
+            key, _, value = line.partition(" ")
+            fields[key] = value
+        return fields
+
+    def pixels(self, window):
+        path = os.path.join(self.work, "window.ppm")
+        self.probe("ppm", window, path)
+        return Picture.from_ppm(path)
+
+    def stop_all(self):
+        for r in self.runs:
+            r.kill()
+
+
+# ---- Pictures ----
+
+class Picture:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    @staticmethod
+    def from_ppm(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        magic, width, height, depth, rest = data.split(maxsplit=4)
+        check(magic == b"P6" and depth == b"255", "unexpected picture format")
+        return Picture(int(width), int(height), rest)
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def black_pixels(self):
+        """Every pixel that is not white; each must be black (no grey edges)."""
+        found = set()
+        for y in range(self.height):
+            for x in range(self.width):
+                colour = self.at(x, y)
+                if colour != WHITE:
+                    check(colour == BLACK, f"pixel {x},{y} is {colour}, neither white nor black")
+                    found.add((x, y))
+        return found
+
+    def write_png(self, path):
+        rows = b"".join(b"\0" + self.rgb[3 * self.width * y:3 * self.width * (y + 1)]
+                        for y in range(self.height))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                    chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def diagonal(first, last):
+    return {(i, i) for i in range(first, last + 1)}
+
+
+def expect_lines(picture, expected, what):
+    found = picture.black_pixels()
+    check(found == expected,
+          f"{what}: {len(found - expected)} unexpected black pixels "
+          f"(e.g. {sorted(found - expected)[:5]}), {len(expected - found)} missing "
+          f"(e.g. {sorted(expected - found)[:5]})")
+
+
+def expect_ended(run, printed=()):
+    status, out, err = run.finish()
+    check(status == 0, f"exit status {status}, stderr {err!r}")
+    lines = out.split("\n")
+    check(lines[-1] == "", f"output does not end with a line feed: {out!r}")
+    check(lines[:-2] == list(printed), f"printed {lines[:-2]!r}, expected {list(printed)!r}")
+    check(ELAPSED.fullmatch(lines[-2]), f"no elapsed-time line: {out!r}")
+    return float(lines[-2])
+
+
+def close(ctx, window):
+    ctx.probe("close", window)
+
+
+# ---- Scenarios ----
+
+SCENARIOS = {}
+
+
+def scenario(function):
+    SCENARIOS[function.__name__.replace("_", "-")] = function
+    return function
+
+
+@scenario
+def placement(ctx):
+    """A 400 by 300 window at the top-left corner, titled, no smaller than 400 by 300."""
+    run = ctx.run('use(canvas)\ncanvas.init-canvas(400, 300, "My Window")\ncanvas.loop-window()\nend\n')
+    window = run.window()
+    info = ctx.info(window)
+    check(info["size"] == "400 300", f"size {info['size']}")
+    check(info["position"] == "0 0", f"position {info['position']}")
+    check(info["title"] == "MyWindow", f"title {info['title']!r}")
+    check(info["min"] == "400 300", f"minimum size {info['min']}")
+    check(info["max"] == "none", f"the user cannot enlarge it: maximum {info['max']}")
+    expect_lines(ctx.pixels(window), set(), "empty surface")
+    close(ctx, window)
+    expect_ended(run)
+
+
+@scenario
+def smaller_init(ctx):
+    """A later, smaller init replaces size and minimum size."""
+    run = ctx.run("use(canvas)\ncanvas.init-canvas(400, 300, Big)\ncanvas.init-canvas(200, 100, Small)\n"
+                  "canvas.loop-window()\nend\n")
+    window = run.window()
+    info = ctx.info(window)
+    check((info["size"], info["min"], info["title"]) == ("200 100", "200 100", "Small"), f"window {info}")
+    close(ctx, window)
+    expect_ended(run)
+
+
+@scenario
+def hidden_until_loop(ctx):
+    """The window exists from start-up, unused or not, but shows only in the loop."""
+    run = ctx.run('_str x equ a\nlog("waiting")\ninput(x)\nend\n', stdin=subprocess.PIPE)
+    window = run.window(mapped=False)
+    info = ctx.info(window)
+    check(info["mapped"] == "0", "the window shows before any loop")
+    check((info["size"], info["title"]) == ("100 100", "line-interpreter"), f"window {info}")
+    # finish() closes standard input: the input fails and the run ends without waiting for the user.
+    expect_ended(run, ["waiting"])
+
+
+@scenario
+def default_diagonal(ctx):
+    """Before any init the surface is 100 by 100 and a line from 0,0 to 100,100 is its diagonal."""
+    run = ctx.run("use(canvas)\ncanvas.create-line(0, 0, 100, 100)\ncanvas.loop-window()\nend\n")
+    window = run.window()
+    info = ctx.info(window)
+    check((info["size"], info["title"], info["min"]) == ("100 100", "line-interpreter", "none"), f"window {info}")
+    expect_lines(ctx.pixels(window), diagonal(0, 99), "diagonal")
+    close(ctx, window)
+    expect_ended(run)
+
+
+@scenario
+def lines_survive(ctx):
+    """Lines persist across inits, far ends are clipped exactly, and the window repairs itself."""
+    script = "\n".join([
+        "use(canvas)",
+        "canvas.create-line(0, 0, 100, 100)",
+        "canvas.init-canvas(100, 100, First)",
+        "canvas.create-line(0, 250, 350, 250)",
+        "canvas.init-canvas(300, 260, Second)",
+        "canvas.create-line(-1000000000, 1000000199, 1000000000, -999999801)",
+        "canvas.loop-window()",
+        "end", ""])
+    run = ctx.run(script)
+    window = run.window()
+    # The first line, drawn on the 100 by 100 surface, shows whole on the larger one.
+    expected = diagonal(0, 100) | {(x, 250) for x in range(300)} | {(x, 199 - x) for x in range(200)}
+    expect_lines(ctx.pixels(window), expected, "before any repair")
+    ctx.probe("cover", window)
+    time.sleep(0.3)
+    expect_lines(ctx.pixels(window), expected, "after being covered")
+    ctx.probe("resize", window, "500", "400")
+    time.sleep(0.3)
+    picture = ctx.pixels(window)
+    check((picture.width, picture.height) == (500, 400), "the window did not grow")
+    expect_lines(picture, expected, "after growing")
+    close(ctx, window)
+    expect_ended(run)
+
+
+@scenario
+def titles(ctx):
+    """Titles lose their spaces, quotes and parentheses, and end at a comma."""
+    cases = [
+        ('canvas.init-canvas(200, 100, Two Words)', "TwoWords"),
+        ('canvas.init-canvas(200, 100, Before, After)', "Before"),
+        ('canvas.init-canvas(200, 100, "Quoted (title)")', "Quotedtitle"),
+        ('canvas.init-canvas(200, 100, "a,b")', "a"),
+    ]
+    for line, title in cases:
+        run = ctx.run(f"use(canvas)\n{line}\ncanvas.loop-window()\nend\n")
+        window = run.window()
+        shown = ctx.info(window)["title"]
+        check(shown == title, f"{line}: title {shown!r}, expected {title!r}")
+        close(ctx, window)
+        expect_ended(run)
+
+
+@scenario
+def bad_statements(ctx):
+    """Bad sizes and coordinates change nothing and print nothing; a fifth parameter is ignored."""
+    script = "\n".join([
+        "use(canvas)",
+        "canvas.init-canvas(abc, 300, A)",
+        "canvas.init-canvas(400, -300, B)",
+        "canvas.init-canvas(0, 300, C)",
+        "canvas.init-canvas(16385, 300, D)",
+        "canvas.init-canvas(40.0, 300, E)",
+        "canvas.init-canvas(40px, 300, F)",
+        "canvas.init-canvas(400, 300)",
+        "canvas.create-line(1.5, 0, 50, 50)",
+        "canvas.create-line(0, 0, 50)",
+        "canvas.create-line(0, 0, 2147483648, 50)",
+        "canvas.create-line(0, 0, a, 50)",
+        "canvas.create-line(0, 99, 99, 0, 7)",
+        "canvas.loop-window()",
+        "end", ""])
+    run = ctx.run(script)
+    window = run.window()
+    info = ctx.info(window)
+    check((info["size"], info["title"], info["min"]) == ("100 100", "line-interpreter", "none"), f"window {info}")
+    expect_lines(ctx.pixels(window), {(x, 99 - x) for x in range(100)}, "only the good line")
+    close(ctx, window)
+    expect_ended(run)
+
+
+@scenario
+def after_the_loop(ctx):
+    """Once the window is closed the walk goes on; canvas statements fail and a second loop returns at once."""
+    script = "\n".join([
+        "use(canvas)",
+        'log("before")',
+        "canvas.loop-window()",
+        'log("after")',
+        "canvas.create-line(0, 0, 10, 10)",
+        "canvas.init-canvas(200, 200, Again)",
+        "canvas.loop-window()",
+        'log("done")',
+        "end", ""])
+    run = ctx.run(script)
+    window = run.window()
+    close(ctx, window)
+    expect_ended(run, ["before", "after", "done"])
+
+
+@scenario
+def elapsed_time(ctx):
+    """The elapsed-time line counts the time the window was open."""
+    run = ctx.run("use(canvas)\ncanvas.loop-window()\nend\n")
+    window = run.window()
+    waited = 1.5
+    time.sleep(waited)
+    close(ctx, window)
+    elapsed = expect_ended(run)
+    check(elapsed >= waited, f"elapsed {elapsed}, but the window was open {waited} s")
+
+
+@scenario
+def no_window_system(ctx):
+    """With no display to reach the program stops before reading its source."""
+    env = dict(ctx.env)
+    env.pop("DISPLAY", None)
+    for display in [None, ctx.unused_display]:
+        if display:
+            env["DISPLAY"] = display
+        for script in ["log(\"hello\")\nend\n", None]:
+            run = ctx.run(script or "", env=env)
+            if script is None:
+                os.remove(os.path.join(ctx.work, "prog.a"))  # start-up comes before the source
+            status, out, err = run.finish()
+            check(status != 0, f"DISPLAY={display}: exit status 0")
+            check(out == "", f"DISPLAY={display}: printed {out!r}")
+            check("line-interpreter: cannot open a window: no window system" in err,
+                  f"DISPLAY={display}: stderr {err!r}")
+
+
+def picture(ctx, script_path, png_path):
+    with open(script_path, encoding="utf-8") as f:
+        run = ctx.run(f.read())
+    window = run.window()
+    time.sleep(0.3)
+    ctx.pixels(window).write_png(png_path)
+    close(ctx, window)
+    run.finish()
+
+
+# ---- Driver ----
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program")
+    parser.add_argument("--probe")
+    parser.add_argument("--xvfb", default="Xvfb")
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--picture", nargs=2, metavar=("SCRIPT", "PNG"))
+    parser.add_argument("scenario", nargs="?")
+    args = parser.parse_args()
+    if args.list:
+        print(";".join(SCENARIOS))
+        return 0
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # CTest's timeout: still clean up
+    xvfb = Xvfb(args.xvfb)
+    with tempfile.TemporaryDirectory() as work:
+        ctx = Context(args, xvfb.display, work)
+        ctx.unused_display = ":65535"  # no server listens there
+        try:
+            if args.picture:
+                picture(ctx, *args.picture)
+            else:
+                SCENARIOS[args.scenario](ctx)
+        except Failure as failure:
+            print(f"FAIL {args.scenario}: {failure}")
+            return 1
+        finally:
+            ctx.stop_all()
+            xvfb.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,277 @@
+// Looks at and handles another program's window the way a user and a window
+// manager would, for the window tests. One action per run:
+//   x11_probe find PID TIMEOUT_MS [mapped|any]   prints the window id (hex)
+//   x11_probe info WINDOW          size, position, title, minimum size
+//   x11_probe ppm WINDOW FILE      the window's pixels as a binary PPM
+//   x11_probe close WINDOW         the close button's WM_DELETE_WINDOW message
+//   x11_probe resize WINDOW W H    resizes it, as a user dragging its border
+//   x11_probe cover WINDOW         covers it with another window, then uncovers it
+// Exit status 0 on success, 1 with a message on standard error otherwise.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Display_ {
+  Display* handle = XOpenDisplay(nullptr);
+  Display_() {
+    if (handle == nullptr) {
+      throw std::runtime_error("cannot open the display");
+    }
+  }
+  ~Display_() { XCloseDisplay(handle); }
+  Display_(const Display_&) = delete;
+  Display_& operator=(const Display_&) = delete;
+};
+
+// Failures of requests about a window that has just gone are not fatal here.
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+std::optional<unsigned long> pid_of(Display* d, Window w) {
+  const Atom net_wm_pid = XInternAtom(d, "_NET_WM_PID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::optional<unsigned long> pid;
+  if (XGetWindowProperty(d, w, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr && format == 32 && count == 1) {
+    pid = *reinterpret_cast<unsigned long*>(data);
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return pid;
+}
+
+std::optional<Window> window_of(Display* d, unsigned long pid, bool mapped_only) {
+  Window root_return = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::optional<Window> found;
+  if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count) == 0) {
+    return found;
+  }
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (pid_of(d, children[i]) != pid || XGetWindowAttributes(d, children[i], &attributes) == 0) {
+      continue;
+    }
+    // Toolkits keep helper windows of their own; the drawing window is the
+    // one with an input-output class and, once shown, mapped.
+    if (attributes.c_class == InputOutput && (!mapped_only || attributes.map_state == IsViewable)) {
+      found = children[i];
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return found;
+}
+
+int find(Display* d, unsigned long pid, long timeout_ms, bool mapped_only) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (const std::optional<Window> w = window_of(d, pid, mapped_only)) {
+      std::printf("0x%lx\n", *w);
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::fprintf(stderr, "x11_probe: no window of process %lu\n", pid);
+  return 1;
+}
+
+std::string title_of(Display* d, Window w) {
+  const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, w, net_wm_name, 0, 1 << 16, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr && format == 8) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  } else {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) != 0 && name != nullptr) {
+      title = name;
+      XFree(name);
+    }
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return title;
+}
+
+int info(Display* d, Window w) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(d, w, &attributes) == 0) {
+    std::fprintf(stderr, "x11_probe: no such window\n");
+    return 1;
+  }
+  // With no window manager the window is the root's child: its place on the
+  // screen is that of its inside's top-left corner.
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  std::printf("size %d %d\n", attributes.width, attributes.height);
+  std::printf("position %d %d\n", x, y);
+  std::printf("mapped %d\n", attributes.map_state == IsViewable ? 1 : 0);
+  std::printf("title %s\n", title_of(d, w).c_str());
+  XSizeHints hints;
+  long supplied = 0;
+  if (XGetWMNormalHints(d, w, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0) {
+    std::printf("min %d %d\n", hints.min_width, hints.min_height);
+  } else {
+    std::printf("min none\n");
+  }
+  if (XGetWMNormalHints(d, w, &hints, &supplied) != 0 && (hints.flags & PMaxSize) != 0) {
+    std::printf("max %d %d\n", hints.max_width, hints.max_height);
+  } else {
+    std::printf("max none\n");
+  }
+  return 0;
+}
+
+int ppm(Display* d, Window w, const char* path) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(d, w, &attributes) == 0) {
+    std::fprintf(stderr, "x11_probe: no such window\n");
+    return 1;
+  }
+  XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    std::fprintf(stderr, "x11_probe: cannot read the window's pixels\n");
+    return 1;
+  }
+  std::vector<unsigned char> rgb;
+  rgb.reserve(static_cast<std::size_t>(attributes.width) * static_cast<std::size_t>(attributes.height) * 3);
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      rgb.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask)));
+      rgb.push_back(static_cast<unsigned char>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask)));
+      rgb.push_back(static_cast<unsigned char>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask)));
+    }
+  }
+  XDestroyImage(image);
+  std::FILE* out = std::fopen(path, "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "x11_probe: cannot write %s\n", path);
+    return 1;
+  }
+  std::fprintf(out, "P6\n%d %d\n255\n", attributes.width, attributes.height);
+  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+  return std::fclose(out) == 0 && written ? 0 : 1;
+}
+
+int close(Display* d, Window w) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w;
+  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &event);
+  XSync(d, False);
+  return 0;
+}
+
+int resize(Display* d, Window w, unsigned width, unsigned height) {
+  XResizeWindow(d, w, width, height);
+  XSync(d, False);
+  return 0;
+}
+
+// A window of another colour laid over the program's window and taken away
+// again leaves the program an exposure to repair.
+int cover(Display* d, Window w) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(d, w, &attributes) == 0) {
+    return 1;
+  }
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  XSetWindowAttributes settings{};
+  settings.override_redirect = True;
+  settings.background_pixel = 0xff0000;
+  const Window lid = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(attributes.width),
+                                   static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &settings);
+  XMapRaised(d, lid);
+  XSync(d, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  XDestroyWindow(d, lid);
+  XSync(d, False);
+  return 0;
+}
+
+Window window_arg(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
+
+int run(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: x11_probe find|info|ppm|close|resize|cover ...\n");
+    return 1;
+  }
+  const Display_ display;
+  XSetErrorHandler(ignore_errors);
+  const std::string action = argv[1];
+  if (action == "find" && argc >= 4) {
+    const bool mapped_only = argc < 5 || std::string(argv[4]) != "any";
+    return find(display.handle, std::strtoul(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10), mapped_only);
+  }
+  const Window w = window_arg(argv[2]);
+  if (action == "info") {
+    return info(display.handle, w);
+  }
+  if (action == "ppm" && argc >= 4) {
+    return ppm(display.handle, w, argv[3]);
+  }
+  if (action == "close") {
+    return close(display.handle, w);
+  }
+  if (action == "resize" && argc >= 5) {
+    return resize(display.handle, w, static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
+                  static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)));
+  }
+  if (action == "cover") {
+    return cover(display.handle, w);
+  }
+  std::fprintf(stderr, "x11_probe: bad arguments\n");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "x11_probe: %s\n", error.what());
+    return 1;
+  }
+}
