@@ -108,8 +108,8 @@ class Run:
 
 class Context:
     def __init__(self, args, display, work):
-        self.program = args.program
-        self.probe_exe = args.probe
+        self.program = os.path.abspath(args.program)
+        self.probe_exe = os.path.abspath(args.probe)
         self.work = work
         self.env = dict(os.environ)
         self.env.pop("SDL_VIDEODRIVER", None)
@@ -164,16 +164,17 @@ class Picture:
         i = 3 * (y * self.width + x)
         return tuple(self.rgb[i:i + 3])
 
-    def black_pixels(self):
-        """Every pixel that is not white; each must be black (no grey edges)."""
-        found = set()
+    def colours(self):
+        """The black pixels, and any that are neither white nor black (a grey edge, say)."""
+        black, other = set(), set()
         for y in range(self.height):
             for x in range(self.width):
                 colour = self.at(x, y)
-                if colour != WHITE:
-                    check(colour == BLACK, f"pixel {x},{y} is {colour}, neither white nor black")
-                    found.add((x, y))
-        return found
+                if colour == BLACK:
+                    black.add((x, y))
+                elif colour != WHITE:
+                    other.add((x, y))
+        return black, other
 
     def write_png(self, path):
         rows = b"".join(b"\0" + self.rgb[3 * self.width * y:3 * self.width * (y + 1)]
@@ -193,12 +194,40 @@ def diagonal(first, last):
     return {(i, i) for i in range(first, last + 1)}
 
 
-def expect_lines(picture, expected, what):
-    found = picture.black_pixels()
-    check(found == expected,
-          f"{what}: {len(found - expected)} unexpected black pixels "
-          f"(e.g. {sorted(found - expected)[:5]}), {len(expected - found)} missing "
-          f"(e.g. {sorted(expected - found)[:5]})")
+def settle(ctx, window, ready, what):
+    """The window's picture once `ready` accepts it. The program draws after it
+    maps the window and repairs it after an exposure, so a picture taken at once
+    may predate the drawing: look again until it is right or time runs out."""
+    deadline = time.monotonic() + 5
+    while True:
+        picture = ctx.pixels(window)
+        problem = ready(picture)
+        if problem is None:
+            return picture
+        check(time.monotonic() < deadline, f"{what}: {problem}")
+        time.sleep(0.05)
+
+
+def expect_lines(ctx, window, expected, what, size=None):
+    def ready(picture):
+        if size and (picture.width, picture.height) != size:
+            return f"window is {picture.width} by {picture.height}, expected {size}"
+        black, other = picture.colours()
+        if other:
+            return f"{len(other)} pixels neither white nor black, e.g. {sorted(other)[:5]}"
+        if black != expected:
+            return (f"{len(black - expected)} unexpected black pixels (e.g. {sorted(black - expected)[:5]}), "
+                    f"{len(expected - black)} missing (e.g. {sorted(expected - black)[:5]})")
+        return None
+    return settle(ctx, window, ready, what)
+
+
+def drawn(ctx, window, what):
+    """A picture with some lines on it, in black and white only."""
+    def ready(picture):
+        black, other = picture.colours()
+        return "nothing drawn" if not black else "not black and white" if other else None
+    return settle(ctx, window, ready, what)
 
 
 def expect_ended(run, printed=()):
@@ -236,7 +265,7 @@ def placement(ctx):
     check(info["title"] == "MyWindow", f"title {info['title']!r}")
     check(info["min"] == "400 300", f"minimum size {info['min']}")
     check(info["max"] == "none", f"the user cannot enlarge it: maximum {info['max']}")
-    expect_lines(ctx.pixels(window), set(), "empty surface")
+    expect_lines(ctx, window, set(), "empty surface")
     close(ctx, window)
     expect_ended(run)
 
@@ -272,7 +301,7 @@ def default_diagonal(ctx):
     window = run.window()
     info = ctx.info(window)
     check((info["size"], info["title"], info["min"]) == ("100 100", "line-interpreter", "none"), f"window {info}")
-    expect_lines(ctx.pixels(window), diagonal(0, 99), "diagonal")
+    expect_lines(ctx, window, diagonal(0, 99), "diagonal")
     close(ctx, window)
     expect_ended(run)
 
@@ -293,15 +322,11 @@ def lines_survive(ctx):
     window = run.window()
     # The first line, drawn on the 100 by 100 surface, shows whole on the larger one.
     expected = diagonal(0, 100) | {(x, 250) for x in range(300)} | {(x, 199 - x) for x in range(200)}
-    expect_lines(ctx.pixels(window), expected, "before any repair")
+    expect_lines(ctx, window, expected, "before any repair")
     ctx.probe("cover", window)
-    time.sleep(0.3)
-    expect_lines(ctx.pixels(window), expected, "after being covered")
+    expect_lines(ctx, window, expected, "after being covered")
     ctx.probe("resize", window, "500", "400")
-    time.sleep(0.3)
-    picture = ctx.pixels(window)
-    check((picture.width, picture.height) == (500, 400), "the window did not grow")
-    expect_lines(picture, expected, "after growing")
+    expect_lines(ctx, window, expected, "after growing", size=(500, 400))
     close(ctx, window)
     expect_ended(run)
 
@@ -347,7 +372,7 @@ def bad_statements(ctx):
     window = run.window()
     info = ctx.info(window)
     check((info["size"], info["title"], info["min"]) == ("100 100", "line-interpreter", "none"), f"window {info}")
-    expect_lines(ctx.pixels(window), {(x, 99 - x) for x in range(100)}, "only the good line")
+    expect_lines(ctx, window, {(x, 99 - x) for x in range(100)}, "only the good line")
     close(ctx, window)
     expect_ended(run)
 
@@ -402,12 +427,35 @@ def no_window_system(ctx):
                   f"DISPLAY={display}: stderr {err!r}")
 
 
+@scenario
+def examples(ctx):
+    """The drawing scripts in examples/ run, show their window and end when it is closed."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+    scripts = sorted(name for name in os.listdir(folder) if name.endswith(".a"))
+    drawing = 0
+    for name in scripts:
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            script = f.read()
+        if "canvas.loop-window" not in script:
+            continue
+        drawing += 1
+        run = ctx.run(script)
+        window = run.window()
+        drawn(ctx, window, name)
+        close(ctx, window)
+        status, out, err = run.finish()
+        check(status == 0 and "not found" not in out and "not exist" not in out,
+              f"{name}: status {status}, printed {out!r}, stderr {err!r}")
+    check(drawing > 0, "no drawing scripts in examples/")
+
+
 def picture(ctx, script_path, png_path):
     with open(script_path, encoding="utf-8") as f:
         run = ctx.run(f.read())
     window = run.window()
-    time.sleep(0.3)
-    ctx.pixels(window).write_png(png_path)
+    drawn(ctx, window, script_path)
+    time.sleep(0.3)  # every line, not just the first few
+    drawn(ctx, window, script_path).write_png(png_path)
     close(ctx, window)
     run.finish()
 
