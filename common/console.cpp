@@ -80,6 +80,14 @@ void print(std::string_view line) {
   if (out.error != 0) {
     return;
   }
+  if (line.size() >= buffer_limit) {
+    // Written straight through: copying a huge line into the buffer would
+    // hold it twice.
+    flush();
+    write_all(line);
+    out.buffer.push_back('\n');
+    return;
+  }
   out.buffer.append(line);
   out.buffer.push_back('\n');
   if (out.buffer.size() >= buffer_limit) {

@@ -79,6 +79,7 @@ std::string_view left_trim(std::string_view text) {
 
 std::vector<std::string_view> split_at(std::string_view text, char separator, std::size_t limit) {
   std::vector<std::string_view> pieces;
+  pieces.reserve(std::min<std::size_t>(limit, 8));  // one allocation for the usual few words
   std::size_t start = 0;
   while (pieces.size() < limit) {
     const std::size_t found = text.find(separator, start);
@@ -98,22 +99,6 @@ std::vector<std::string_view> split_spaces(std::string_view text, std::size_t li
 
 namespace {
 
-// Knuth-Morris-Pratt failure table: long words must not make the search quadratic.
-std::vector<std::size_t> failure_table(std::string_view word) {
-  std::vector<std::size_t> table(word.size(), 0);
-  std::size_t k = 0;
-  for (std::size_t i = 1; i < word.size(); ++i) {
-    while (k > 0 && word[i] != word[k]) {
-      k = table[k - 1];
-    }
-    if (word[i] == word[k]) {
-      ++k;
-    }
-    table[i] = k;
-  }
-  return table;
-}
-
 // Start offsets of the non-overlapping occurrences of a non-empty word.
 template <class Visit>
 void for_each_occurrence(std::string_view text, std::string_view word, Visit visit) {
@@ -124,19 +109,17 @@ void for_each_occurrence(std::string_view text, std::string_view word, Visit vis
     }
     return;
   }
-  const auto table = failure_table(word);
-  std::size_t matched = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    while (matched > 0 && text[i] != word[matched]) {
-      matched = table[matched - 1];
+  // glibc's memmem is linear in the worst case and needs no table as long as
+  // the word, which may be most of a huge file.
+  std::size_t pos = 0;
+  while (pos + word.size() <= text.size()) {
+    const void* found = ::memmem(text.data() + pos, text.size() - pos, word.data(), word.size());
+    if (found == nullptr) {
+      return;
     }
-    if (text[i] == word[matched]) {
-      ++matched;
-    }
-    if (matched == word.size()) {
-      visit(i + 1 - word.size());
-      matched = 0;  // no overlap: start afresh after the occurrence
-    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    visit(at);
+    pos = at + word.size();
   }
 }
 

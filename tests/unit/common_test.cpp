@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "console.hpp"
 #include "number_text.hpp"
 #include "text.hpp"
 #include "whole_number.hpp"
@@ -58,6 +59,26 @@ TEST(Text, ReplaceAllIsLeftmostAndNonOverlapping) {
   const std::string word(100, 'x');
   const std::string line = word + "y" + word + word;
   EXPECT_EQ(text::replace_all(line, word, "-"), "-y--");
+}
+
+TEST(Text, ReplaceAllFindsLongWordsInRepetitiveText) {
+  // Occurrences of a long word among near misses: the search must neither
+  // overlap occurrences nor lose one after a partial match.
+  const std::string word = std::string(299, 'a') + "b";
+  const std::string near_miss(299, 'a');
+  const std::string line = near_miss + word + word + "a" + near_miss + "b" + near_miss;
+  EXPECT_EQ(text::replace_all(line, word, "-"), near_miss + "--" + "a-" + near_miss);
+  EXPECT_EQ(text::replace_all(std::string(100000, 'a'), word, "-"), std::string(100000, 'a'));
+}
+
+TEST(Console, LongLinesPrintWhole) {
+  const std::string long_line(200000, 'x');
+  testing::internal::CaptureStdout();
+  console::print("before");
+  console::print(long_line);
+  console::print("after");
+  console::flush();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "before\n" + long_line + "\nafter\n");
 }
 
 TEST(Text, NonWordCharactersFollowUnicodeCategories) {
