@@ -53,15 +53,31 @@ bool is_ending(const Dialect& dialect, std::string_view word) {
   return std::find(dialect.endings.begin(), dialect.endings.end(), word) != dialect.endings.end();
 }
 
-// The segment with every occurrence of the command word made one space,
-// left-trimmed: the rest of the statement after its command word.
-std::string value_text(std::string_view segment, std::string_view command_word) {
-  std::string value = text::replace_all(segment, command_word, " ");
-  value.erase(0, value.size() - text::left_trim(value).size());
-  return value;
+// What a keyword does in the lexer besides making its command token; looked
+// up once per keyword rather than once per statement.
+struct KeywordRole {
+  const Declaration* declaration = nullptr;
+  bool ends = false;
+};
+
+std::vector<KeywordRole> roles_of(const Dialect& dialect) {
+  std::vector<KeywordRole> roles;
+  for (const std::string_view keyword : dialect.dictionary.func) {
+    roles.push_back({declaration_of(dialect, keyword), is_ending(dialect, keyword)});
+  }
+  return roles;
 }
 
-void add_value_token(TokenList& lexems, std::string value) {
+// The segment with every occurrence of the command word made one space,
+// left-trimmed: the rest of the statement after its command word. Built in
+// `value`, which is reused from statement to statement.
+void value_text(std::string_view segment, std::string_view command_word, std::string& value) {
+  value.clear();
+  text::replace_all_into(value, segment, command_word, " ");
+  value.erase(0, value.size() - text::left_trim(value).size());
+}
+
+void add_value_token(TokenList& lexems, std::string& value) {
   if (value.find('"') != std::string::npos) {
     std::erase(value, '"');  // in place: the value may be most of a huge file
     if (!text::left_trim(value).empty()) {
@@ -109,8 +125,11 @@ class Lexing {
  public:
   enum class Outcome { go_on, ended, rejected };
 
-  explicit Lexing(const Dialect& dialect)
-      : dialect_(dialect), result_{TokenList(dialect.dictionary.func), Variables{}} {}
+  // The tokens of a script take about as many bytes as its text.
+  Lexing(const Dialect& dialect, std::size_t source_size)
+      : dialect_(dialect), roles_(roles_of(dialect)), result_{TokenList(dialect.dictionary.func), Variables{}} {
+    result_.lexems.reserve(source_size);
+  }
 
   Outcome process(std::string_view segment);
   LexResult take() { return std::move(result_); }
@@ -121,32 +140,37 @@ class Lexing {
   }
 
   const Dialect& dialect_;
+  std::vector<KeywordRole> roles_;
   LexResult result_;
+  std::string value_;
 };
 
 Lexing::Outcome Lexing::process(std::string_view segment) {
   const auto words = text::split_spaces(segment, words_read);
   const std::string_view command_word = text::left_trim(words.front());
-  if (const auto keyword = keyword_index(dialect_.dictionary, command_word)) {
+  const auto keyword = keyword_index(dialect_.dictionary, command_word);
+  if (keyword) {
     result_.lexems.add_command(*keyword);
   } else if (!passed_over(command_word)) {
     console::print("Command " + std::string(command_word) + " not found!");
     return Outcome::rejected;
   }
-  add_value_token(result_.lexems, value_text(segment, command_word));
-  if (const Declaration* declaration = declaration_of(dialect_, command_word)) {
-    declare(*declaration, words, result_.variables);
+  value_text(segment, command_word, value_);
+  add_value_token(result_.lexems, value_);
+  const KeywordRole role = keyword ? roles_[*keyword] : KeywordRole{};
+  if (role.declaration != nullptr) {
+    declare(*role.declaration, words, result_.variables);
   }
   if (dialect_.plus_pair) {
     plus_pair(words, result_.variables);
   }
-  return is_ending(dialect_, command_word) ? Outcome::ended : Outcome::go_on;
+  return role.ends ? Outcome::ended : Outcome::go_on;
 }
 
 }  // namespace
 
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source) {
-  Lexing lexing(dialect);
+  Lexing lexing(dialect, source.size());
   std::string_view rest = text::left_trim(source);
   for (;;) {
     const std::size_t end = rest.find(';');

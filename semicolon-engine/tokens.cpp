@@ -33,9 +33,9 @@ void TokenList::add_command(std::size_t keyword_index) {
   bytes_.push_back(static_cast<char>(keyword_index));
 }
 
-void TokenList::add_string(std::string text) { add_text(string, std::move(text)); }
+void TokenList::add_string(std::string&& text) { add_text(string, text); }
 
-void TokenList::add_undefined(std::string text) { add_text(undefined, std::move(text)); }
+void TokenList::add_undefined(std::string&& text) { add_text(undefined, text); }
 
 void TokenList::add_number(const mpz_class& value) {
   bytes_.push_back(static_cast<char>(number));
@@ -48,7 +48,7 @@ void TokenList::add_number(const mpz_class& value) {
   mpz_export(bytes_.data() + at, nullptr, -1, 1, 0, 0, value.get_mpz_t());
 }
 
-void TokenList::add_text(std::uint8_t tag, std::string text) {
+void TokenList::add_text(std::uint8_t tag, std::string& text) {
   if (text.size() >= long_text) {
     bytes_.push_back(static_cast<char>(tag | long_flag));
     add_count(long_texts_.size());

@@ -49,11 +49,17 @@ class TokenList {
   explicit TokenList(std::span<const std::string_view> keywords) : keywords_(keywords) {}
 
   void add_command(std::size_t keyword_index);
-  void add_string(std::string text);
-  void add_undefined(std::string text);
+  // A long text is taken whole and `text` is left empty; a short one is
+  // copied and `text` keeps its contents and storage for reuse.
+  void add_string(std::string&& text);
+  void add_undefined(std::string&& text);
   void add_number(const mpz_class& number);
 
   bool empty() const { return bytes_.empty(); }
+
+  // Room for about this many bytes of tokens, so that a long list is not
+  // copied again and again as it grows.
+  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
 
   // Reads the tokens front to back; texts it hands out live as long as the list.
   class Reader {
@@ -75,7 +81,7 @@ class TokenList {
   std::vector<Token> to_vector() const;
 
  private:
-  void add_text(std::uint8_t tag, std::string text);
+  void add_text(std::uint8_t tag, std::string& text);
   void add_count(std::uint64_t count);
 
   std::span<const std::string_view> keywords_;

@@ -239,7 +239,7 @@ TEST(SemicolonTokens, LongTextsAndNumbersSurviveTheEncoding) {
   semicolon::TokenList list(full_dictionary.func);
   const std::string long_text(100000, 'x');
   list.add_command(8);
-  list.add_string(long_text);
+  list.add_string(std::string(long_text));
   list.add_undefined("");
   list.add_number(mpz_class(0));
   list.add_number(mpz_class("-340282366920938463463374607431768211456"));
