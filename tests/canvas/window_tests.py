@@ -409,6 +409,16 @@ def elapsed_time(ctx):
 
 
 @scenario
+def interrupt(ctx):
+    """Ctrl-C ends the program while its window is open, as for any console program."""
+    run = ctx.run("use(canvas)\ncanvas.loop-window()\nend\n")
+    run.window()
+    run.proc.send_signal(signal.SIGINT)
+    status, _, _ = run.finish()
+    check(status == -signal.SIGINT, f"exit status {status} after an interrupt")
+
+
+@scenario
 def no_window_system(ctx):
     """With no display to reach the program stops before reading its source."""
     env = dict(ctx.env)
