@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 
@@ -15,6 +16,10 @@ namespace {
 constexpr std::size_t buffer_limit = 1 << 16;
 
 struct Output {
+  // A closed pipe must show as a failed write that the program reports,
+  // not as a signal that ends it silently.
+  Output() { std::signal(SIGPIPE, SIG_IGN); }
+
   std::string buffer;
   int error = 0;  // errno of the first failed write; later output is dropped
 };

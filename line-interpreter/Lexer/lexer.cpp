@@ -139,18 +139,29 @@ std::string_view cut_value_text(std::string_view line, std::string_view command,
   return std::string_view(scratch).substr(start);
 }
 
-// A slice of the line when the value text is one (the usual `word(value)`
-// shape), so that most statements need no copy.
-std::string_view slice_of_line(std::string_view line, std::string_view value) {
-  for (const std::size_t tail : {std::size_t{1}, std::size_t{0}}) {
-    if (line.size() >= value.size() + tail) {
-      const std::string_view candidate = line.substr(line.size() - value.size() - tail, value.size());
-      if (candidate == value) {
-        return candidate;
-      }
-    }
+bool all_white_space(std::string_view text) { return text::left_trim(text).empty(); }
+
+// The value text as a slice of the line, for the usual shape: white space,
+// the command word once, white space, "(", a value without parentheses, ")".
+// Other shapes give nothing, and the caller cuts the value the long way.
+std::optional<std::string_view> value_slice(std::string_view line, std::string_view command) {
+  const std::size_t at = line.find(command);
+  if (command.empty() || at == std::string_view::npos || !all_white_space(line.substr(0, at))) {
+    return std::nullopt;
   }
-  return {};
+  const std::string_view rest = line.substr(at + command.size());
+  if (rest.find(command) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view trimmed = text::left_trim(rest);
+  if (trimmed.size() < 2 || trimmed.front() != '(' || trimmed.back() != ')') {
+    return std::nullopt;
+  }
+  const std::string_view inner = trimmed.substr(1, trimmed.size() - 2);
+  if (inner.find('(') != std::string_view::npos || inner.find(')') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return inner;
 }
 
 void adopt(TextOwners& into, const TextOwners& from) { into.insert(into.end(), from.begin(), from.end()); }
@@ -243,7 +254,7 @@ class Run {
     }
     const std::string_view command = text::left_trim(cut.words[0]);
     if (const auto known = known_.find(command)) {
-      const std::string_view value = keep_value(line, cut_value_text(line, command, scratch_));
+      const std::string_view value = value_text(line, command);
       append(CommandStatement{*known, value});
       handle_command(line, cut, command, value);
     } else if (const DeclarationWord* declaration = find_declaration_word(command)) {
@@ -277,9 +288,11 @@ class Run {
     }
   }
 
-  std::string_view keep_value(std::string_view line, std::string_view value) {
-    const std::string_view slice = slice_of_line(line, value);
-    return slice.data() != nullptr || value.empty() ? slice : arena_->keep(value);
+  std::string_view value_text(std::string_view line, std::string_view command) {
+    if (const auto slice = value_slice(line, command)) {
+      return *slice;
+    }
+    return arena_->keep(cut_value_text(line, command, scratch_));
   }
 
   void append(Statement statement) {

@@ -1,5 +1,6 @@
 #include "parser.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "Lexer/libs/library.hpp"
@@ -82,6 +83,9 @@ struct Walk {
   }
 
   void dispatch_to_libraries(const CommandStatement& statement) const {
+    if (std::find(used_libs.begin(), used_libs.end(), true) == used_libs.end()) {
+      return;  // the common case: no library switched on
+    }
     for (libs::Library* library : libs::all()) {
       const bool on = library->slot() < used_libs.size() && used_libs[library->slot()];
       if (!on) {
