@@ -18,7 +18,7 @@ case "${1:-}" in
       export SDL_VIDEODRIVER=dummy
     fi
     build/release/line-interpreter/line-interpreter examples/hello.a
-    build/release/semicolon-interpreter/semicolon-interpreter examples/hello.s
+    build/release/semicolon-interpreter/semicolon-interpreter examples/hello.semi
     ;;
   test)
     for preset in ci-release ci-clang ci-asan; do
