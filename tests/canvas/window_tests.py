@@ -103,7 +103,7 @@ class Run:
     def kill(self):
         if self.proc.poll() is None:
             self.proc.kill()
-            self.proc.communicate()
+        self.proc.wait(timeout=STEP_TIMEOUT)
 
 
 class Context:
@@ -117,6 +117,7 @@ class Context:
         if display:
             self.env["DISPLAY"] = display
         self.runs = []
+        self.unused_display = ":65535"  # no server listens there
 
     def run(self, script, **kwargs):
         r = Run(self, script, **kwargs)
@@ -143,7 +144,10 @@ class Context:
 
     def stop_all(self):
         for r in self.runs:
-            r.kill()
+            try:
+                r.kill()
+            except Exception as error:  # go on: every process must be stopped
+                print(f"cannot stop line-interpreter {r.proc.pid}: {error}", file=sys.stderr)
 
 
 # ---- Pictures ----
@@ -486,20 +490,21 @@ def main():
         return 0
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # CTest's timeout: still clean up
     xvfb = Xvfb(args.xvfb)
-    with tempfile.TemporaryDirectory() as work:
-        ctx = Context(args, xvfb.display, work)
-        ctx.unused_display = ":65535"  # no server listens there
-        try:
-            if args.picture:
-                picture(ctx, *args.picture)
-            else:
-                SCENARIOS[args.scenario](ctx)
-        except Failure as failure:
-            print(f"FAIL {args.scenario}: {failure}")
-            return 1
-        finally:
-            ctx.stop_all()
-            xvfb.stop()
+    try:
+        with tempfile.TemporaryDirectory() as work:
+            ctx = Context(args, xvfb.display, work)
+            try:
+                if args.picture:
+                    picture(ctx, *args.picture)
+                else:
+                    SCENARIOS[args.scenario](ctx)
+            except Failure as failure:
+                print(f"FAIL {args.scenario or 'picture'}: {failure}")
+                return 1
+            finally:
+                ctx.stop_all()
+    finally:
+        xvfb.stop()
     return 0
 
 
