@@ -40,11 +40,12 @@ bool is_set(const char* variable) {
 
 // The toolkit falls back quietly to drivers that show nothing; those count
 // only when the user asked for one by name.
-bool reached_a_display() {
+bool headless_driver() {
   const std::string_view driver = SDL_GetCurrentVideoDriver();
-  const bool headless = driver == "offscreen" || driver == "dummy";
-  return !headless || is_set("SDL_VIDEODRIVER");
+  return driver == "offscreen" || driver == "dummy";
 }
+
+bool reached_a_display() { return !headless_driver() || is_set("SDL_VIDEODRIVER"); }
 
 std::string no_window_system() {
   if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) {
@@ -259,6 +260,12 @@ void init_canvas(std::string_view w, std::string_view h, std::string_view title)
 
 void loop_window() {
   if (closed()) {
+    return;
+  }
+  if (headless_driver()) {
+    // Nobody can close a window that no one sees: it closes at once, so a
+    // headless run never waits forever.
+    close_window();
     return;
   }
   console::flush();  // what the script printed so far shows while the window is open
