@@ -105,7 +105,7 @@ void declare(const Declaration& declaration, const std::vector<std::string_view>
   if (words.size() < 4) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
   }
-  variables.insert_or_assign(std::string(words[1]), Variable{text::remove_chars(words[3], "\""), declaration.tag});
+  variables.assign(words[1], Variable{text::remove_chars(words[3], "\""), declaration.tag});
 }
 
 // Two known names with a spaced "+" between them store the bare number 123
@@ -117,7 +117,7 @@ void plus_pair(const std::vector<std::string_view>& words, Variables& variables)
   std::string name(words[1]);
   name += '+';
   name += words[3];
-  variables.insert_or_assign(std::move(name), Entry{});
+  variables.assign(name, Entry{});
   console::print("123");
 }
 

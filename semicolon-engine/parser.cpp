@@ -77,12 +77,12 @@ Executor::Walk Executor::log(const Value& value) {
     return Walk::go_on;
   }
   const std::string_view name = std::get<UndefinedValue>(value).text;
-  const auto found = variables_.find(name);
-  if (found == variables_.end() || !found->second) {
+  const Entry* found = variables_.find(name);
+  if (found == nullptr || !*found) {
     print_not_exist(name);
     return Walk::stop;
   }
-  console::print(found->second->value);
+  console::print((*found)->value);
   return Walk::go_on;
 }
 
@@ -99,11 +99,11 @@ void Executor::input(const Value& value) {
     print_not_exist(*name);
     return;
   }
-  const auto target = variables_.find(first_part);
-  if (target == variables_.end() || !target->second) {
+  Entry* target = variables_.find(first_part);
+  if (target == nullptr || !*target) {
     return;  // the line stays consumed
   }
-  target->second->value = std::move(line);
+  (*target)->value = std::move(line);
 }
 
 void Executor::remove(const Value& value) {
@@ -111,12 +111,9 @@ void Executor::remove(const Value& value) {
   if (!name) {
     return;
   }
-  const auto found = variables_.find(*name);
-  if (found == variables_.end()) {
+  if (!variables_.erase(*name)) {
     print_not_exist(*name);
-    return;
   }
-  variables_.erase(found);
 }
 
 }  // namespace

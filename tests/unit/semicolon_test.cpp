@@ -196,10 +196,10 @@ TEST(SemicolonLexer, DeclarationsStoreTheFourthWordAsText) {
       {"a2", {"xy", "str"}}, {"e", {"", "str"}},     {"late", {"2", "str"}},
   };
   for (const auto& [name, slot] : expected) {
-    ASSERT_TRUE(v.contains(name)) << name;
-    ASSERT_TRUE(v.at(name).has_value()) << name;
-    EXPECT_EQ(v.at(name)->value, slot.first) << name;
-    EXPECT_EQ(v.at(name)->tag, slot.second) << name;
+    const semicolon::Entry* entry = v.find(name);
+    ASSERT_TRUE(entry != nullptr && entry->has_value()) << name;
+    EXPECT_EQ((*entry)->value, slot.first) << name;
+    EXPECT_EQ((*entry)->tag, slot.second) << name;
   }
   EXPECT_FALSE(v.contains("skip"));
   EXPECT_FALSE(v.contains("b"));  // its command word was empty, so it declared nothing
@@ -222,7 +222,7 @@ TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
   EXPECT_EQ(printed, "123\n123\n123\n");
   const auto& v = result->variables;
   ASSERT_TRUE(v.contains("a+b"));
-  EXPECT_FALSE(v.at("a+b").has_value());
+  EXPECT_FALSE(v.find("a+b")->has_value());
   ASSERT_TRUE(v.contains("a+a"));  // made by the ending statement itself
   EXPECT_FALSE(v.contains("a+c"));
   EXPECT_FALSE(v.contains("c+a"));
@@ -233,6 +233,39 @@ TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
   ASSERT_TRUE(core_lexed.result);
   EXPECT_FALSE(core_lexed.result->variables.contains("a+a"));
   EXPECT_EQ(core_lexed.printed, "");
+}
+
+TEST(SemicolonVariables, EntriesSurviveGrowthErasureAndReplacement) {
+  semicolon::Variables v;
+  const auto name = [](int i) { return std::string("v").append(std::to_string(i)); };
+  for (int i = 0; i < 5000; ++i) {
+    v.assign(name(i), semicolon::Variable{std::to_string(i), "str"});
+  }
+  for (int i = 0; i < 5000; i += 2) {
+    EXPECT_TRUE(v.erase(name(i)));
+  }
+  EXPECT_FALSE(v.erase(name(0)));
+  for (int i = 5000; i < 10000; ++i) {  // growth rebuilds the table over the erased places
+    v.assign(name(i), i % 3 == 0 ? semicolon::Entry{} : semicolon::Variable{std::to_string(i), "int"});
+  }
+  v.assign(name(1), semicolon::Variable{"again", "float"});
+  v.assign("", semicolon::Variable{"empty name", "str"});
+  EXPECT_EQ(v.size(), 2500U + 5000U + 1U);
+  for (int i = 0; i < 10000; ++i) {
+    const semicolon::Entry* entry = v.find(name(i));
+    if (i < 5000 && i % 2 == 0) {
+      EXPECT_EQ(entry, nullptr) << i;
+    } else if (i >= 5000 && i % 3 == 0) {
+      ASSERT_NE(entry, nullptr) << i;
+      EXPECT_FALSE(entry->has_value()) << i;
+    } else {
+      ASSERT_TRUE(entry != nullptr && entry->has_value()) << i;
+      EXPECT_EQ((*entry)->value, i == 1 ? "again" : std::to_string(i)) << i;
+    }
+  }
+  ASSERT_NE(v.find(""), nullptr);
+  EXPECT_EQ((*v.find(""))->value, "empty name");
+  EXPECT_FALSE(v.contains("v"));
 }
 
 TEST(SemicolonTokens, LongTextsAndNumbersSurviveTheEncoding) {
