@@ -11,6 +11,8 @@ A case file starts with header lines "key: value":
   stdout-to: a path (such as /dev/full) that receives standard output; then
              only the status and standard error are checked
   timeout:   seconds (default 20)
+  source:    a repository file (such as examples/hello.a), copied into the
+             working directory under its own name; may repeat
 Then sections, each starting with a line "--- KIND [NAME] [FLAGS]":
   --- file NAME     a file written into the case's working directory
   --- stdin         standard input (default: empty)
@@ -25,9 +27,12 @@ bytes (for large generated inputs).
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
+
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 ELAPSED = re.compile(rb"(?:\d+\.\d+|\d(?:\.\d+)?e[+-]\d{2,})")
 
@@ -60,7 +65,7 @@ def parse(path):
         lines = f.read().split("\n")
     if lines and lines[-1] == "":
         lines.pop()
-    header = {"env": []}
+    header = {"env": [], "source": []}
     sections = []
     i = 0
     while i < len(lines) and not lines[i].startswith("--- "):
@@ -70,8 +75,8 @@ def parse(path):
             continue
         key, _, value = line.partition(":")
         key, value = key.strip(), value.strip()
-        if key == "env":
-            header["env"].append(value)
+        if key in ("env", "source"):
+            header[key].append(value)
         else:
             header[key] = value
     while i < len(lines):
@@ -132,6 +137,8 @@ def main():
     expected_stdout = b""
     stderr_pattern = None
     with tempfile.TemporaryDirectory() as work:
+        for source in header["source"]:
+            shutil.copy(os.path.join(REPOSITORY, source), work)
         for kind, name, data in sections:
             if kind == "file":
                 target = os.path.join(work, name)
