@@ -77,9 +77,8 @@ std::string_view left_trim(std::string_view text) {
   return text.substr(pos);
 }
 
-std::vector<std::string_view> split_at(std::string_view text, char separator, std::size_t limit) {
-  std::vector<std::string_view> pieces;
-  pieces.reserve(std::min<std::size_t>(limit, 8));  // one allocation for the usual few words
+void split_at_into(std::vector<std::string_view>& pieces, std::string_view text, char separator, std::size_t limit) {
+  pieces.clear();
   std::size_t start = 0;
   while (pieces.size() < limit) {
     const std::size_t found = text.find(separator, start);
@@ -90,11 +89,21 @@ std::vector<std::string_view> split_at(std::string_view text, char separator, st
     pieces.push_back(text.substr(start, found - start));
     start = found + 1;
   }
+}
+
+std::vector<std::string_view> split_at(std::string_view text, char separator, std::size_t limit) {
+  std::vector<std::string_view> pieces;
+  pieces.reserve(std::min<std::size_t>(limit, 8));  // one allocation for the usual few words
+  split_at_into(pieces, text, separator, limit);
   return pieces;
 }
 
 std::vector<std::string_view> split_spaces(std::string_view text, std::size_t limit) {
   return split_at(text, ' ', limit);
+}
+
+void split_spaces_into(std::vector<std::string_view>& pieces, std::string_view text, std::size_t limit) {
+  split_at_into(pieces, text, ' ', limit);
 }
 
 namespace {

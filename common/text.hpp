@@ -31,6 +31,12 @@ std::vector<std::string_view> split_at(std::string_view text, char separator,
 // Pieces between single spaces, empty pieces included; at most `limit` of them,
 // so callers that need only the first few words never cut a huge text whole.
 std::vector<std::string_view> split_spaces(std::string_view text, std::size_t limit = static_cast<std::size_t>(-1));
+// The same two, into `pieces` (emptied first), for callers that reuse one
+// vector from line to line.
+void split_at_into(std::vector<std::string_view>& pieces, std::string_view text, char separator,
+                   std::size_t limit = static_cast<std::size_t>(-1));
+void split_spaces_into(std::vector<std::string_view>& pieces, std::string_view text,
+                       std::size_t limit = static_cast<std::size_t>(-1));
 
 // Every occurrence of `word`, from the left without overlap, becomes
 // `replacement`. An empty word puts the replacement before every character

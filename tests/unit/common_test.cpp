@@ -47,6 +47,11 @@ TEST(Text, SplitKeepsEmptyPiecesAndHonoursTheLimit) {
   EXPECT_EQ(text::split_spaces(" a  b\tc "), (V{"", "a", "", "b\tc", ""}));
   EXPECT_EQ(text::split_spaces(""), (V{""}));
   EXPECT_EQ(text::split_spaces("a b c d e", 2), (V{"a", "b"}));
+  V reused{"left", "over"};
+  text::split_spaces_into(reused, "x  y", 2);
+  EXPECT_EQ(reused, (V{"x", ""}));
+  text::split_spaces_into(reused, "");
+  EXPECT_EQ(reused, (V{""}));
 }
 
 TEST(Text, ReplaceAllIsLeftmostAndNonOverlapping) {
