@@ -70,7 +70,7 @@ std::vector<KeywordRole> roles_of(const Dialect& dialect) {
 
 // The segment with every occurrence of the command word made one space,
 // left-trimmed: the rest of the statement after its command word. Built in
-// `value`, which is reused from statement to statement.
+// `value`.
 void value_text(std::string_view segment, std::string_view command_word, std::string& value) {
   value.clear();
   text::replace_all_into(value, segment, command_word, " ");
@@ -142,12 +142,14 @@ class Lexing {
   const Dialect& dialect_;
   std::vector<KeywordRole> roles_;
   LexResult result_;
+  // Reused from segment to segment: most statements then allocate nothing.
+  std::vector<std::string_view> words_;
   std::string value_;
 };
 
 Lexing::Outcome Lexing::process(std::string_view segment) {
-  const auto words = text::split_spaces(segment, words_read);
-  const std::string_view command_word = text::left_trim(words.front());
+  text::split_spaces_into(words_, segment, words_read);
+  const std::string_view command_word = text::left_trim(words_.front());
   const auto keyword = keyword_index(dialect_.dictionary, command_word);
   if (keyword) {
     result_.lexems.add_command(*keyword);
@@ -159,10 +161,10 @@ Lexing::Outcome Lexing::process(std::string_view segment) {
   add_value_token(result_.lexems, value_);
   const KeywordRole role = keyword ? roles_[*keyword] : KeywordRole{};
   if (role.declaration != nullptr) {
-    declare(*role.declaration, words, result_.variables);
+    declare(*role.declaration, words_, result_.variables);
   }
   if (dialect_.plus_pair) {
-    plus_pair(words, result_.variables);
+    plus_pair(words_, result_.variables);
   }
   return role.ends ? Outcome::ended : Outcome::go_on;
 }

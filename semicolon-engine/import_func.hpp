@@ -24,11 +24,11 @@ struct LexResult {
   Variables variables;
 };
 
-// Reads and lexes the script at `path`. No result when the script holds a
-// command word outside the keyword table or has no ending keyword. Throws
-// source_text::SourceError when the file cannot be read and LexError on a
-// declaration that is too short.
-std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path);
+// Reads and lexes the script at `path`, relative to the working directory.
+// No result when the script holds a command word outside the keyword table
+// or has no ending keyword. Throws source_text::SourceError when the file
+// cannot be read and LexError on a declaration that is too short.
+std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path = "prog.a");
 
 // The same on a script's text, once its line ends are line feeds.
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source);
