@@ -12,16 +12,6 @@ namespace line {
 
 namespace {
 
-class CallTooDeep : public std::runtime_error {
- public:
-  CallTooDeep() : std::runtime_error("user-function calls nested too deep") {}
-};
-
-class NoProgram : public std::runtime_error {
- public:
-  NoProgram() : std::runtime_error("the function body holds no program") {}
-};
-
 std::string value_text(const Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) {
     return *text;
@@ -123,7 +113,11 @@ struct Walk {
     }
   }
 
-  // A call lexes the recorded lines again and walks the result one level deeper.
+  // A call lexes the recorded lines again and walks the result one level
+  // deeper. A call nested too deep, one past the work bound and one whose body
+  // holds no program fail silently, as any statement does, but without an
+  // exception: once the work is spent, every pending walk meets such calls
+  // by the million, and an exception apiece would cost seconds.
   void call(const CommandStatement& statement) const {
     if (usr_funcs.empty()) {
       return;
@@ -132,14 +126,14 @@ struct Walk {
     if (function == usr_funcs.end()) {
       return;
     }
-    if (call_depth + 1 > Limits::max_call_depth) {
-      throw CallTooDeep();
+    if (call_depth + 1 > Limits::max_call_depth || limits.work_left < Limits::call_cost) {
+      return;
     }
     limits.spend(Limits::call_cost);
     const RecordedLines body = function->second;
     std::optional<LexResult> result = Lexer::get_lexems(*body, limits);
     if (!result) {
-      throw NoProgram();
+      return;
     }
     Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, limits,
                    call_depth + 1);
