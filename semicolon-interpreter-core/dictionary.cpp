@@ -1,5 +1,7 @@
 #include "dictionary.hpp"
 
+namespace core_keyword_set {
+
 const semicolon::Dictionary dictionary{
     {"LOG", "END", "_str", "_num"},
 };
@@ -14,3 +16,5 @@ const semicolon::Dialect dialect{
     .running_out_prints_123 = false,
     .input_and_delete = false,
 };
+
+}  // namespace core_keyword_set

@@ -3,5 +3,9 @@
 
 #include "dialect.hpp"
 
+namespace core_keyword_set {
+
 extern const semicolon::Dictionary dictionary;
 extern const semicolon::Dialect dialect;
+
+}  // namespace core_keyword_set

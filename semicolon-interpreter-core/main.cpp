@@ -13,11 +13,11 @@ constexpr std::string_view program = "semicolon-interpreter-core";
 int main(int argc, char** argv) {
   try {
     const std::string path = semicolon::script_path(argc, argv);
-    auto result = semicolon::Lexer(dialect, path);
+    auto result = semicolon::Lexer(core_keyword_set::dialect, path);
     if (!result) {
       return semicolon::stop(program, "the script holds no program to run");
     }
-    semicolon::parser(result->lexems, dialect, result->variables);
+    semicolon::parser(result->lexems, core_keyword_set::dialect, result->variables);
   } catch (const std::exception& failure) {
     return semicolon::stop(program, failure.what());
   }

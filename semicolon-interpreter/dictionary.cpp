@@ -1,5 +1,7 @@
 #include "dictionary.hpp"
 
+namespace full_keyword_set {
+
 const semicolon::Dictionary dictionary{
     {"LOG", "END", "CLOSE", "FUNC", "INPUT", "DELETE", "_str", "_int", "_float"},
 };
@@ -14,3 +16,5 @@ const semicolon::Dialect dialect{
     .running_out_prints_123 = true,
     .input_and_delete = true,
 };
+
+}  // namespace full_keyword_set

@@ -3,5 +3,9 @@
 
 #include "dialect.hpp"
 
+namespace full_keyword_set {
+
 extern const semicolon::Dictionary dictionary;
 extern const semicolon::Dialect dialect;
+
+}  // namespace full_keyword_set

@@ -16,10 +16,10 @@ int main(int argc, char** argv) {
   const semicolon::Stopwatch stopwatch;
   try {
     const std::string path = semicolon::script_path(argc, argv);
-    auto result = semicolon::Lexer(dialect, path);
+    auto result = semicolon::Lexer(full_keyword_set::dialect, path);
     try {
       if (result) {
-        semicolon::parser(result->lexems, dialect, result->variables);
+        semicolon::parser(result->lexems, full_keyword_set::dialect, result->variables);
       }
     } catch (...) {
       // A walk that fails ends silently; the run still ends normally.

@@ -7,35 +7,16 @@
 #include "console.hpp"
 #include "import_func.hpp"
 #include "number_text.hpp"
+#include "semicolon-interpreter-core/dictionary.hpp"
+#include "semicolon-interpreter/dictionary.hpp"
 
 namespace {
 
 using semicolon::lex_text;
 
-// The two keyword sets as the programs configure them.
-const semicolon::Dictionary full_dictionary{
-    {"LOG", "END", "CLOSE", "FUNC", "INPUT", "DELETE", "_str", "_int", "_float"}};
-const semicolon::Dialect full{
-    .dictionary = full_dictionary,
-    .skip = semicolon::SkipRule::hash_first,
-    .passes_over_blank_or_hash = true,
-    .declarations = {{"_str", "str"}, {"_int", "int"}, {"_float", "float"}},
-    .plus_pair = true,
-    .endings = {"CLOSE", "END"},
-    .running_out_prints_123 = true,
-    .input_and_delete = true,
-};
-const semicolon::Dictionary core_dictionary{{"LOG", "END", "_str", "_num"}};
-const semicolon::Dialect core{
-    .dictionary = core_dictionary,
-    .skip = semicolon::SkipRule::slash_first_or_second,
-    .passes_over_blank_or_hash = false,
-    .declarations = {{"_str", "str"}, {"_num", "num"}},
-    .plus_pair = false,
-    .endings = {"END"},
-    .running_out_prints_123 = false,
-    .input_and_delete = false,
-};
+// The two keyword sets exactly as the programs configure them.
+const semicolon::Dialect& full = full_keyword_set::dialect;
+const semicolon::Dialect& core = core_keyword_set::dialect;
 
 std::string describe(const semicolon::Token& token) {
   if (const auto* command = std::get_if<semicolon::CommandToken>(&token)) {
@@ -269,7 +250,7 @@ TEST(SemicolonVariables, EntriesSurviveGrowthErasureAndReplacement) {
 }
 
 TEST(SemicolonTokens, LongTextsAndNumbersSurviveTheEncoding) {
-  semicolon::TokenList list(full_dictionary.func);
+  semicolon::TokenList list(full_keyword_set::dictionary.func);
   const std::string long_text(100000, 'x');
   list.add_command(8);
   list.add_string(std::string(long_text));
