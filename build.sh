@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh example   build the release programs and run a bundled example
-# ./build.sh test      build (GCC, Clang, sanitizers) and run every test
+# ./build.sh test      build (GCC, Clang, sanitizers) and run every test, then
+#                      build the Debian package and run the examples installed from it
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
@@ -8,6 +9,36 @@ tools/deps.sh
 build() {  # preset
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1"
+}
+
+package() {  # release build folder
+  local dir=$1 deb depends root program
+  rm -rf "$dir/package"
+  (cd "$dir" && cpack -G DEB -B package >/dev/null)
+  deb=$(echo "$dir"/package/toy-interpreters_*.deb)
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for lib in libgmp10 libutf8proc2 libsdl2-2.0-0; do
+    if ! grep -q "\b$lib\b" <<<"$depends"; then
+      echo "$deb does not depend on $lib (Depends: $depends)" >&2
+      return 1
+    fi
+  done
+  root=$PWD/$dir/package/root
+  dpkg -x "$deb" "$root"
+  local programs=()
+  for program in line-interpreter semicolon-interpreter semicolon-interpreter-core; do
+    for file in "bin/$program" "share/man/man1/$program.1"; do
+      if [ ! -f "$root/usr/$file" ]; then
+        echo "$deb does not install /usr/$file" >&2
+        return 1
+      fi
+    done
+    programs+=(--program "$program=$root/usr/bin/$program")
+  done
+  for example in tests/cases/examples/*.case; do
+    python3 tests/e2e/run_case.py "${programs[@]}" "$example"
+  done
+  echo "$deb: installs and runs the examples"
 }
 
 case "${1:-}" in
@@ -26,6 +57,8 @@ case "${1:-}" in
       build "$preset"
       ctest --preset "$preset"
     done
+    echo "== package"
+    package build/ci-release
     ;;
   *)
     echo "usage: $0 example|test" >&2

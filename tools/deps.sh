@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config python3
   libgmp-dev libutf8proc-dev libsdl2-dev libgtest-dev
   xvfb libx11-dev
+  dpkg-dev groff-base
 )
 missing=()
 for p in "${packages[@]}"; do
