@@ -228,7 +228,7 @@ class Run {
   std::optional<Lexed> lex() {
     const std::size_t count = strings_.items.size();
     for (std::size_t i = 0; i < count; ++i) {
-      limits_.spend(Limits::line_cost);
+      limits_.spend(Limits::line_work(strings_.items[i]));
       switch (lex_line(strings_.items[i])) {
         case Outcome::next:
           break;
@@ -308,6 +308,7 @@ class Run {
     }
     limits_.spend(Limits::include_cost);
     const Lines lines = Lexer::open_file(text::remove_chars(value, "\""));
+    limits_.spend(Limits::reading_work(lines));
     std::optional<Lexed> nested = Run(lines, limits_, include_depth_ + 1).lex();
     if (!nested) {
       throw LexError("an included file holds no program");
@@ -417,6 +418,22 @@ Lines Lexer::open_file(const std::string& file) {
   lines.items = text::split_at(rest, '\n');
   lines.owners.push_back(std::move(source));
   return lines;
+}
+
+std::uint64_t Limits::lexing_work(const Lines& lines) {
+  std::uint64_t units = 0;
+  for (const std::string_view line : lines.items) {
+    units += line_work(line);
+  }
+  return units;
+}
+
+std::uint64_t Limits::reading_work(const Lines& lines) {
+  std::uint64_t bytes = 0;
+  for (const std::string_view line : lines.items) {
+    bytes += line.size() + 1;
+  }
+  return bytes / bytes_per_unit;
 }
 
 void Limits::spend(std::uint64_t units) {

@@ -75,9 +75,19 @@ struct Limits {
   static constexpr std::uint64_t line_cost = 1;
   static constexpr std::uint64_t call_cost = 8;
   static constexpr std::uint64_t include_cost = 64;  // reading a file costs far more than a line
+  // Reading and lexing are linear in the bytes, so a long line costs one
+  // unit more for every this many bytes: without that, a function body of
+  // two long lines could make the program lex gigabytes.
+  static constexpr std::uint64_t bytes_per_unit = 64;
 
   // Work beyond the top-level source's own lines, which always fit.
   std::uint64_t work_left = std::uint64_t{1} << 22;
+
+  static std::uint64_t line_work(std::string_view line) { return line_cost + line.size() / bytes_per_unit; }
+  // Lexing every line of `lines`.
+  static std::uint64_t lexing_work(const Lines& lines);
+  // Reading the file that `lines` came from, the part after its end line included.
+  static std::uint64_t reading_work(const Lines& lines);
 
   // Throws once the program has done all the work it may do.
   void spend(std::uint64_t units);
