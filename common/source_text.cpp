@@ -87,10 +87,11 @@ std::string normalise_line_ends(std::string bytes) {
 
 }  // namespace
 
-std::string read(const std::string& path) {
-  std::string bytes = read_bytes(path);
+std::string read(const std::string& path) { return from_bytes(read_bytes(path), path); }
+
+std::string from_bytes(std::string bytes, const std::string& origin) {
   if (!text::is_valid_utf8(bytes)) {
-    fail(path, "the file is not valid UTF-8 text");
+    fail(origin, "the file is not valid UTF-8 text");
   }
   return normalise_line_ends(std::move(bytes));
 }

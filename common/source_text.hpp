@@ -16,4 +16,8 @@ class SourceError : public std::runtime_error {
 // a lone CR become LF.
 std::string read(const std::string& path);
 
+// The same checks and line ends for bytes that were read by other means;
+// `origin` stands for the path in the error.
+std::string from_bytes(std::string bytes, const std::string& origin);
+
 }  // namespace source_text

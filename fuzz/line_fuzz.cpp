@@ -1,0 +1,141 @@
+// The line lexer and executor on any bytes: the input is the source file
+// prog.a, read, lexed and run as line-interpreter does it, in a scratch
+// directory that also holds files to include, with an empty standard input,
+// standard output thrown away and a headless canvas. The run changes into the
+// scratch directory only while it runs an input, so that the fuzzer's own
+// relative paths keep working; give it an absolute -artifact_prefix, or a
+// crashing input lands in the scratch directory.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "Lexer/lexer.hpp"
+#include "Lexer/libs/canvas.hpp"
+#include "Lexer/libs/library.hpp"
+#include "Parser/parser.hpp"
+#include "console.hpp"
+#include "source_text.hpp"
+
+namespace {
+
+namespace canvas = line::libs::canvas;
+
+// A sixty-fourth of the interpreter's budget: enough for every bound to be
+// reached, small enough that the largest call or include tree stays well
+// inside the fuzzer's time limit with the sanitizers and coverage on.
+constexpr std::uint64_t fuzz_work = std::uint64_t{1} << 16;
+
+std::filesystem::path scratch;
+std::filesystem::path fuzzer_directory;
+
+void redirect_to_null(int fd, int flags) {
+  const int null = ::open("/dev/null", flags);
+  if (null < 0 || ::dup2(null, fd) < 0) {
+    std::abort();
+  }
+  ::close(null);
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::abort();
+  }
+}
+
+void remove_scratch() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+}
+
+// Files a script may name: one that includes another, one that defines a
+// function, one without an end line, and a directory.
+void make_scratch() {
+  char name[] = "/tmp/fuzz-line-XXXXXX";
+  if (::mkdtemp(name) == nullptr) {
+    std::abort();
+  }
+  scratch = name;
+  std::atexit(remove_scratch);
+  write_file(scratch / "a", "_include(b)\nlog(\"a\")\nend\n");
+  write_file(scratch / "b", "_int n equ 2 ** 8\nfunc g\n log(n)\n end\n}\nend\n");
+  write_file(scratch / "c", "log(\"no end\")\n");
+  std::filesystem::create_directory(scratch / "d");
+}
+
+// Every input starts from a fresh, open window; the event loop that a
+// script may start ends at its first event, the quit queued here.
+void reset_canvas() {
+  if (canvas::closed()) {
+    canvas::start();
+  }
+  canvas::canv = canvas::Surface{};
+  canvas::root.title = std::string(canvas::default_title);
+  canvas::root.min_width = 0;
+  canvas::root.min_height = 0;
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+// What the interpreter's driver does, except that only the failures a run
+// may end with are caught: anything else reaching here is a fault.
+void lex_and_run(const line::Lines& strings) {
+  line::Limits limits;
+  limits.work_left = fuzz_work + line::Limits::lexing_work(strings);
+  try {
+    std::optional<line::LexResult> result = line::Lexer::get_lexems(strings, limits);
+    if (result) {
+      line::Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, limits);
+    }
+  } catch (const line::LexError&) {
+  } catch (const line::arithmetic::EvaluationError&) {
+  } catch (const source_text::SourceError&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  redirect_to_null(STDIN_FILENO, O_RDONLY);
+  redirect_to_null(STDOUT_FILENO, O_WRONLY);
+  make_scratch();
+  fuzzer_directory = std::filesystem::current_path();
+  line::libs::initialise();
+  return 0;
+}
+
+namespace {
+
+int run_input(std::string_view bytes) {
+  write_file("prog.a", bytes);
+  line::Lines strings;
+  try {
+    strings = line::Lexer::open_file("prog.a");
+  } catch (const source_text::SourceError&) {
+    return -1;  // not UTF-8: the interpreter stops before lexing
+  }
+  reset_canvas();
+  lex_and_run(strings);
+  console::flush();
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::filesystem::current_path(scratch);
+  const int verdict = run_input(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::filesystem::current_path(fuzzer_directory);
+  return verdict;
+}
