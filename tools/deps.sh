@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need (as root), or
-# prints the one command to run.
+# prints the one command to run; then the npm packages of the TextMate
+# grammar test, from its committed lock file.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config python3
   libgmp-dev libutf8proc-dev libsdl2-dev libgtest-dev
   xvfb libx11-dev
-  dpkg-dev groff-base
+  dpkg-dev groff-base vim
 )
+# Node.js may come from elsewhere than Debian; only a missing command counts.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Please install the build dependencies first:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
-  exit 1
+if [ ${#missing[@]} -ne 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Please install the build dependencies first:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+editors_test=$(cd "$(dirname "$0")/../tests/editors" && pwd)
+if [ ! "$editors_test/node_modules/.package-lock.json" -nt "$editors_test/package-lock.json" ]; then
+  npm ci --prefix "$editors_test" --no-audit --no-fund --loglevel=error >/dev/null ||
+    echo "warning: npm ci in tests/editors failed; the TextMate grammar test will be skipped" >&2
+fi
