@@ -19,11 +19,13 @@ namespace line::arithmetic {
 namespace {
 
 // Whole numbers whose magnitude needs more bits than this make the
-// evaluation fail. Every operation checks before it computes, so a huge
-// power fails at once instead of exhausting memory (GMP aborts then).
+// evaluation fail. Literals, products and powers are checked before they
+// are computed, so a huge power fails at once instead of exhausting memory
+// (GMP aborts then); sums and quotients cannot outgrow their operands by
+// more than a bit and are checked afterwards.
 constexpr std::size_t max_bits = std::size_t{1} << 20;
 
-// Fewer digits than this may still fit in max_bits; more never do.
+// A whole literal of more digits than this never fits in max_bits.
 constexpr std::size_t max_whole_digits = static_cast<std::size_t>(max_bits * 0.30102999566398120) + 1;
 
 static_assert(sizeof(unsigned long) * CHAR_BIT == 64, "mpz_get_ui must return 64 bits");
@@ -112,41 +114,55 @@ double divide_exactly(const mpz_class& a, const mpz_class& b) {
 // ---------------------------------------------------------------------------
 // Operations.
 
-const mpz_class* whole_pair(const Number& a, const Number& b) {
+// The binary operations but the power work in place on their left operand,
+// so that a long chain of them reuses one whole number's storage.
+
+// The left operand's whole number when both operands are whole.
+mpz_class* whole_pair(Number& a, const Number& b) {
   return std::holds_alternative<mpz_class>(b) ? std::get_if<mpz_class>(&a) : nullptr;
 }
 
-mpz_class checked(mpz_class value) {
+void check_width(const mpz_class& value) {
   if (bits_of(value) > max_bits) {
     fail("whole number too large");
   }
+}
+
+mpz_class checked(mpz_class value) {
+  check_width(value);
   return value;
 }
 
-Number add(const Number& a, const Number& b) {
-  if (const auto* x = whole_pair(a, b)) {
-    return checked(*x + std::get<mpz_class>(b));
+void add(Number& a, const Number& b) {
+  if (auto* x = whole_pair(a, b)) {
+    *x += std::get<mpz_class>(b);
+    check_width(*x);
+    return;
   }
-  return to_double(a) + to_double(b);
+  a = to_double(a) + to_double(b);
 }
 
-Number subtract(const Number& a, const Number& b) {
-  if (const auto* x = whole_pair(a, b)) {
-    return checked(*x - std::get<mpz_class>(b));
+void subtract(Number& a, const Number& b) {
+  if (auto* x = whole_pair(a, b)) {
+    *x -= std::get<mpz_class>(b);
+    check_width(*x);
+    return;
   }
-  return to_double(a) - to_double(b);
+  a = to_double(a) - to_double(b);
 }
 
-Number multiply(const Number& a, const Number& b) {
-  if (const auto* x = whole_pair(a, b)) {
+void multiply(Number& a, const Number& b) {
+  if (auto* x = whole_pair(a, b)) {
     const auto& y = std::get<mpz_class>(b);
     // A product has the sum of its factors' bit counts, or one bit fewer.
     if (bits_of(*x) + bits_of(y) - 1 > max_bits) {
       fail("whole number too large");
     }
-    return checked(*x * y);
+    *x *= y;
+    check_width(*x);
+    return;
   }
-  return to_double(a) * to_double(b);
+  a = to_double(a) * to_double(b);
 }
 
 bool is_zero(const Number& value) {
@@ -162,12 +178,13 @@ void check_divisor(const Number& divisor) {
   }
 }
 
-Number divide(const Number& a, const Number& b) {
+void divide(Number& a, const Number& b) {
   check_divisor(b);
-  if (const auto* x = whole_pair(a, b)) {
-    return divide_exactly(*x, std::get<mpz_class>(b));
+  if (auto* x = whole_pair(a, b)) {
+    a = divide_exactly(*x, std::get<mpz_class>(b));
+    return;
   }
-  return to_double(a) / to_double(b);
+  a = to_double(a) / to_double(b);
 }
 
 // The floored quotient and the remainder of two doubles, derived from the
@@ -192,24 +209,22 @@ std::pair<double, double> floored(double a, double b) {
   return {div, mod};
 }
 
-Number floor_divide(const Number& a, const Number& b) {
+void floor_divide(Number& a, const Number& b) {
   check_divisor(b);
-  if (const auto* x = whole_pair(a, b)) {
-    mpz_class result;
-    mpz_fdiv_q(result.get_mpz_t(), x->get_mpz_t(), std::get<mpz_class>(b).get_mpz_t());
-    return result;
+  if (auto* x = whole_pair(a, b)) {
+    mpz_fdiv_q(x->get_mpz_t(), x->get_mpz_t(), std::get<mpz_class>(b).get_mpz_t());
+    return;
   }
-  return floored(to_double(a), to_double(b)).first;
+  a = floored(to_double(a), to_double(b)).first;
 }
 
-Number modulo(const Number& a, const Number& b) {
+void modulo(Number& a, const Number& b) {
   check_divisor(b);
-  if (const auto* x = whole_pair(a, b)) {
-    mpz_class result;
-    mpz_fdiv_r(result.get_mpz_t(), x->get_mpz_t(), std::get<mpz_class>(b).get_mpz_t());
-    return result;
+  if (auto* x = whole_pair(a, b)) {
+    mpz_fdiv_r(x->get_mpz_t(), x->get_mpz_t(), std::get<mpz_class>(b).get_mpz_t());
+    return;
   }
-  return floored(to_double(a), to_double(b)).second;
+  a = floored(to_double(a), to_double(b)).second;
 }
 
 // A power computed in doubles. It fails where the result is no finite
@@ -258,11 +273,10 @@ mpz_class whole_power(const mpz_class& base, const mpz_class& exponent) {
 }
 
 Number power(const Number& a, const Number& b) {
-  if (const auto* x = whole_pair(a, b)) {
-    const auto& y = std::get<mpz_class>(b);
-    if (y >= 0) {
-      return whole_power(*x, y);
-    }
+  const auto* x = std::get_if<mpz_class>(&a);
+  const auto* y = std::get_if<mpz_class>(&b);
+  if (x != nullptr && y != nullptr && *y >= 0) {
+    return whole_power(*x, *y);
   }
   return fraction_power(to_double(a), to_double(b));
 }
@@ -275,7 +289,7 @@ Number negate(Number value) {
   return -std::get<double>(value);
 }
 
-Number apply(char op, const Number& a, const Number& b) {
+void apply(char op, Number& a, const Number& b) {
   switch (op) {
     case '+':
       return add(a, b);
@@ -498,7 +512,7 @@ Number factor(Scanner& scanner) {
 Number term(Scanner& scanner) {
   Number value = factor(scanner);
   while (const auto op = scanner.take_operator("*/%")) {
-    value = apply(*op, value, factor(scanner));
+    apply(*op, value, factor(scanner));
   }
   return value;
 }
@@ -506,7 +520,7 @@ Number term(Scanner& scanner) {
 Number sum(Scanner& scanner) {
   Number value = term(scanner);
   while (const auto op = scanner.take_operator("+-")) {
-    value = apply(*op, value, term(scanner));
+    apply(*op, value, term(scanner));
   }
   return value;
 }
