@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Runs the examples of the documentation and compares what they print.
 
-  check_docs.py --program NAME=EXE... guide docs/guide.md
+  check_docs.py --program NAME=EXE... markdown docs/guide.md README.md
   check_docs.py --program NAME=EXE... man man/line-interpreter.1
   check_docs.py examples
 
-The guide (Markdown) marks its examples with the info strings of fenced
-code blocks:
+A Markdown document (the guide, the README) marks its examples with the
+info strings of fenced code blocks:
 
   ```line-dialect            a script, run by line-interpreter
   ```semicolon-dialect       a script, run by semicolon-interpreter
@@ -266,7 +266,7 @@ def check_documents(kind, paths, programs):
     count = 0
     skipped = False
     for path in paths:
-        doc = read_markdown(path) if kind == "guide" else read_man(path)
+        doc = read_markdown(path) if kind == "markdown" else read_man(path)
         if kind == "man" and not lint_man(path, doc):
             skipped = True
         if doc.pending_files:
