@@ -33,8 +33,7 @@ for one line of standard input. The page must also render without a
 warning and have the usual sections.
 
 "examples" checks that every file in examples/ is run by a test: named by
-the "source:" header of a case in tests/cases/examples/, or a drawing
-script (with canvas.loop-window), which the window tests run.
+the "source:" header of a case in tests/cases/examples/.
 """
 import os
 import re
@@ -302,9 +301,7 @@ def check_examples():
         for name in sorted(names):
             path = os.path.join(root, name)
             relative = os.path.relpath(path, REPOSITORY)
-            with open(path, encoding="utf-8") as f:
-                drawing = "canvas.loop-window" in f.read()
-            if relative not in sourced and not drawing:
+            if relative not in sourced:
                 faults.append(f"{relative} is run by no case in tests/cases/examples/")
     for f in faults:
         print(f"FAIL {f}")
