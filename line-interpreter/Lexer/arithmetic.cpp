@@ -32,6 +32,25 @@ static_assert(sizeof(unsigned long) * CHAR_BIT == 64, "mpz_get_ui must return 64
 
 [[noreturn]] void fail(const char* reason) { throw EvaluationError(reason); }
 
+std::uint64_t limbs_of(const Number& value) {
+  const auto* whole = std::get_if<mpz_class>(&value);
+  return whole == nullptr ? 1 : mpz_size(whole->get_mpz_t()) + 1;
+}
+
+// Linear in the operands, and more when both are long (a product or a
+// quotient of two long numbers costs about n log n).
+std::uint64_t operation_cost(const Number& a, const Number& b) {
+  const std::uint64_t x = limbs_of(a);
+  const std::uint64_t y = limbs_of(b);
+  const std::uint64_t shorter = std::min(x, y);
+  return x + y + shorter * static_cast<std::uint64_t>(std::bit_width(shorter));
+}
+
+std::uint64_t printing_cost(const Number& value) {
+  const std::uint64_t n = limbs_of(value);
+  return n * static_cast<std::uint64_t>(std::bit_width(n));
+}
+
 // ---------------------------------------------------------------------------
 // Correctly rounded conversion to double.
 
@@ -289,7 +308,8 @@ Number negate(Number value) {
   return -std::get<double>(value);
 }
 
-void apply(char op, Number& a, const Number& b) {
+void apply(char op, Number& a, const Number& b, WorkBudget& budget) {
+  budget.spend(operation_cost(a, b));
   switch (op) {
     case '+':
       return add(a, b);
@@ -376,7 +396,9 @@ Number fraction_literal(const std::string& literal) {
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : text_(text) {}
+  Scanner(std::string_view text, WorkBudget& budget) : text_(text), budget_(budget) {}
+
+  WorkBudget& budget() { return budget_; }
 
   bool at_end() {
     skip_space();
@@ -436,6 +458,7 @@ class Scanner {
     if (is_letter(next) || next == '_' || next == '.') {
       fail("not a literal");
     }
+    budget_.spend(cleaned.size() / 16 + 1);
     return point || exponent ? fraction_literal(cleaned) : whole_literal(cleaned);
   }
 
@@ -478,6 +501,7 @@ class Scanner {
   }
 
   std::string_view text_;
+  WorkBudget& budget_;
   std::size_t pos_ = 0;
 };
 
@@ -505,6 +529,7 @@ Number factor(Scanner& scanner) {
   Number value = with_signs(chain.back().negative, std::move(chain.back().base));
   for (std::size_t i = chain.size() - 1; i-- > 0;) {
     value = with_signs(chain[i].negative, power(chain[i].base, value));
+    scanner.budget().spend(printing_cost(value));  // repeated squaring costs about n log n
   }
   return value;
 }
@@ -512,7 +537,7 @@ Number factor(Scanner& scanner) {
 Number term(Scanner& scanner) {
   Number value = factor(scanner);
   while (const auto op = scanner.take_operator("*/%")) {
-    apply(*op, value, factor(scanner));
+    apply(*op, value, factor(scanner), scanner.budget());
   }
   return value;
 }
@@ -520,20 +545,38 @@ Number term(Scanner& scanner) {
 Number sum(Scanner& scanner) {
   Number value = term(scanner);
   while (const auto op = scanner.take_operator("+-")) {
-    apply(*op, value, term(scanner));
+    apply(*op, value, term(scanner), scanner.budget());
   }
   return value;
 }
 
 }  // namespace
 
+void WorkBudget::spend(std::uint64_t units) {
+  if (left_ < units) {
+    left_ = 0;
+    fail("the program did too much arithmetic");
+  }
+  left_ -= units;
+}
+
 Number evaluate(std::string_view expression) {
-  Scanner scanner(expression);
+  WorkBudget budget;
+  return evaluate(expression, budget);
+}
+
+Number evaluate(std::string_view expression, WorkBudget& budget) {
+  Scanner scanner(expression, budget);
   Number value = sum(scanner);
   if (!scanner.at_end()) {
     fail("text after the expression");
   }
   return value;
+}
+
+std::string format(const Number& number, WorkBudget& budget) {
+  budget.spend(printing_cost(number));
+  return format(number);
 }
 
 std::string format(const Number& number) {

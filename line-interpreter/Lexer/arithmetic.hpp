@@ -4,6 +4,7 @@
 
 #include <gmpxx.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,9 +21,28 @@ class EvaluationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-Number evaluate(std::string_view expression);
+// Work on whole numbers, counted in units of about one limb (64 bits) of
+// operand touched. Each operation is bounded by the width limit, but a long
+// text or a long script of operations on near-limit numbers is not, so one
+// budget serves all evaluations of a program.
+class WorkBudget {
+ public:
+  static constexpr std::uint64_t per_program = std::uint64_t{1} << 27;
+
+  explicit WorkBudget(std::uint64_t units = per_program) : left_(units) {}
+
+  // Throws EvaluationError once the budget is spent.
+  void spend(std::uint64_t units);
+
+ private:
+  std::uint64_t left_;
+};
+
+Number evaluate(std::string_view expression, WorkBudget& budget);
+Number evaluate(std::string_view expression);  // with a budget of its own
 
 // The number text form of either kind of number.
 std::string format(const Number& number);
+std::string format(const Number& number, WorkBudget& budget);
 
 }  // namespace line::arithmetic

@@ -379,7 +379,7 @@ class Run {
     std::string unquoted = text::remove_chars(initialiser, "\"");
     Variable entry{std::move(unquoted), declaration->tag};
     if (declaration->word != "_str" && text::has_non_word_char(initialiser)) {
-      entry.value = arithmetic::evaluate(std::get<std::string>(entry.value));
+      entry.value = arithmetic::evaluate(std::get<std::string>(entry.value), limits_.numbers);
     }
     result_.variables.insert_or_assign(cut.words[1], std::move(entry));
   }

@@ -82,6 +82,8 @@ struct Limits {
 
   // Work beyond the top-level source's own lines, which always fit.
   std::uint64_t work_left = std::uint64_t{1} << 22;
+  // Whole-number arithmetic of initialisers and log values.
+  arithmetic::WorkBudget numbers;
 
   static std::uint64_t line_work(std::string_view line) { return line_cost + line.size() / bytes_per_unit; }
   // Lexing every line of `lines`.

@@ -12,11 +12,11 @@ namespace line {
 
 namespace {
 
-std::string value_text(const Value& value) {
+std::string value_text(const Value& value, arithmetic::WorkBudget& budget) {
   if (const auto* text = std::get_if<std::string>(&value)) {
     return *text;
   }
-  return arithmetic::format(std::get<arithmetic::Number>(value));
+  return arithmetic::format(std::get<arithmetic::Number>(value), budget);
 }
 
 // The four tests' shared view of one command statement.
@@ -43,7 +43,7 @@ struct Walk {
     if (value.find('"') != std::string_view::npos) {
       console::print(text::remove_chars(value, "\""));
     } else if (const auto entry = variables.find(value); entry != variables.end()) {
-      console::print(value_text(entry->second.value));
+      console::print(value_text(entry->second.value, limits.numbers));
     } else if (text::has_non_word_char(value)) {
       log_evaluation(value);
     } else {
@@ -51,10 +51,10 @@ struct Walk {
     }
   }
 
-  static void log_evaluation(std::string_view value) {
+  void log_evaluation(std::string_view value) const {
     std::string printed;
     try {
-      printed = arithmetic::format(arithmetic::evaluate(value));
+      printed = arithmetic::format(arithmetic::evaluate(value, limits.numbers), limits.numbers);
     } catch (const arithmetic::EvaluationError&) {
       printed = "Function " + std::string(value) + " not found!!!";
     }

@@ -317,4 +317,23 @@ TEST(Arithmetic, LongAndCostlyTextsFinishQuickly) {
   EXPECT_LT(seconds, 60.0);
 }
 
+// Operations on near-limit numbers are each bounded, but not a long run of
+// them: one budget, shared by every evaluation of a program, ends it.
+TEST(Arithmetic, WorkOnLongNumbersIsBudgeted) {
+  const std::string long_run = "2 ** 1048000" + repeated(" // 1", 1'000'000);
+  EXPECT_EQ(outcome(long_run), fails);
+
+  line::arithmetic::WorkBudget budget(1'000'000);
+  const std::string near_limit = "2 ** 1000000 * 3";  // about a quarter of that budget
+  EXPECT_NO_THROW(line::arithmetic::evaluate(near_limit, budget));
+  EXPECT_THROW(
+      for (int i = 0; i < 10; ++i) { line::arithmetic::evaluate(near_limit, budget); },
+      line::arithmetic::EvaluationError);
+  EXPECT_THROW(line::arithmetic::evaluate("1 + 1", budget), line::arithmetic::EvaluationError);
+
+  line::arithmetic::WorkBudget printing(10);
+  EXPECT_THROW(line::arithmetic::format(line::arithmetic::evaluate("2 ** 100000"), printing),
+               line::arithmetic::EvaluationError);
+}
+
 }  // namespace
