@@ -177,15 +177,15 @@ class KnownWords {
         return builtin;
       }
     }
-    if (const auto added = added_.find(word); added != added_.end()) {
+    if (const std::string_view* added = added_.find(word)) {
       return *added;
     }
     return std::nullopt;
   }
-  void add(std::string_view word) { added_.insert(word); }
+  void add(std::string_view word) { added_.assign(word, word); }
 
  private:
-  std::unordered_set<std::string_view, TextHash, std::equal_to<>> added_;
+  NameTable<std::string_view> added_;  // each word's stable view, by the word
 };
 
 // Statements in program order, in pieces: an include hands its pieces up to
@@ -313,8 +313,8 @@ class Run {
     if (!nested) {
       throw LexError("an included file holds no program");
     }
-    // The including run's entries win; std::unordered_map::merge keeps them.
-    result_.variables.merge(nested->result.variables);
+    // The including run's entries win.
+    result_.variables.merge_missing(std::move(nested->result.variables));
     for (const auto& chunk : nested->chunks) {
       statement_count_ += chunk.size();
     }
@@ -355,7 +355,7 @@ class Run {
       // First line into this list from this run: the list must keep this
       // run's buffers alive, and the table must map the name to the list.
       adopt(state.commands->owners, strings_.owners);
-      result_.user_functions[state.func_name] = state.commands;
+      result_.user_functions.assign(state.func_name, state.commands);
       recorded_generation_ = state.generation;
     }
     state.commands->items.push_back(line);
@@ -381,7 +381,7 @@ class Run {
     if (declaration->word != "_str" && text::has_non_word_char(initialiser)) {
       entry.value = arithmetic::evaluate(std::get<std::string>(entry.value), limits_.numbers);
     }
-    result_.variables.insert_or_assign(cut.words[1], std::move(entry));
+    result_.variables.assign(cut.words[1], std::move(entry));
   }
 
   // Included statements stand in front of everything collected before them:

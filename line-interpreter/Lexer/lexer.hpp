@@ -4,18 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
 #include "arithmetic.hpp"
+#include "name_table.hpp"
 
 namespace line {
 
@@ -37,11 +35,7 @@ struct Variable {
   std::string_view tag;  // "str", "int" or "float"
 };
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using Variables = std::unordered_map<std::string, Variable, TextHash, std::equal_to<>>;
+using Variables = NameTable<Variable>;
 
 using TextOwners = std::vector<std::shared_ptr<const void>>;
 
@@ -54,7 +48,7 @@ struct Lines {
 // The recorded lines of a user function: one list shared by the recording
 // state and the user-function table that the recording run builds.
 using RecordedLines = std::shared_ptr<Lines>;
-using UserFunctions = std::unordered_map<std::string, RecordedLines, TextHash, std::equal_to<>>;
+using UserFunctions = NameTable<RecordedLines>;
 using LibrarySwitches = std::vector<bool>;
 
 struct LexResult {

@@ -42,8 +42,8 @@ struct Walk {
     const std::string_view value = statement.value;
     if (value.find('"') != std::string_view::npos) {
       console::print(text::remove_chars(value, "\""));
-    } else if (const auto entry = variables.find(value); entry != variables.end()) {
-      console::print(value_text(entry->second.value, limits.numbers));
+    } else if (const Variable* entry = variables.find(value)) {
+      console::print(value_text(entry->value, limits.numbers));
     } else if (text::has_non_word_char(value)) {
       log_evaluation(value);
     } else {
@@ -95,8 +95,8 @@ struct Walk {
       return;
     }
     std::string line = console::read_line();
-    if (const auto entry = variables.find(statement.value); entry != variables.end()) {
-      entry->second.value = std::move(line);
+    if (Variable* entry = variables.find(statement.value)) {
+      entry->value = std::move(line);
     } else {
       console::print("Variable " + std::string(statement.value) + " not exist!");
     }
@@ -106,9 +106,7 @@ struct Walk {
     if (statement.word != "delete") {
       return;
     }
-    if (const auto entry = variables.find(statement.value); entry != variables.end()) {
-      variables.erase(entry);
-    } else {
+    if (!variables.erase(statement.value)) {
       console::print("Variable " + std::string(statement.value) + " not exist!");
     }
   }
@@ -122,15 +120,15 @@ struct Walk {
     if (usr_funcs.empty()) {
       return;
     }
-    const auto function = usr_funcs.find(statement.word);
-    if (function == usr_funcs.end()) {
+    const RecordedLines* function = usr_funcs.find(statement.word);
+    if (function == nullptr) {
       return;
     }
     if (call_depth + 1 > Limits::max_call_depth || limits.work_left < Limits::call_cost) {
       return;
     }
     limits.spend(Limits::call_cost);
-    const RecordedLines body = function->second;
+    const RecordedLines body = *function;
     std::optional<LexResult> result = Lexer::get_lexems(*body, limits);
     if (!result) {
       return;
