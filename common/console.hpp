@@ -27,4 +27,10 @@ void flush();
 // returns false.
 bool finish(std::string_view program);
 
+// Puts /dev/null on each standard descriptor that is closed, opened so that
+// using it still fails as on a closed one (reading 0, writing 1 and 2):
+// otherwise the next file or socket that the program or a library opens
+// would take that number and receive the output. Call it first thing.
+void reserve_standard_descriptors();
+
 }  // namespace console

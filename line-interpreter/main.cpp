@@ -37,6 +37,7 @@ void lex_and_run(const line::Lines& strings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  console::reserve_standard_descriptors();  // before the window toolkit opens its sockets
   try {
     line::libs::initialise();
   } catch (const std::exception& error) {

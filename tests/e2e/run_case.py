@@ -8,9 +8,15 @@ A case file starts with header lines "key: value":
   env:       NAME=VALUE, may repeat (line-interpreter gets SDL_VIDEODRIVER=dummy
              unless a case sets it)
   stdin:     "closed" runs the program with standard input closed
+  stdout:    "closed" runs it with standard output closed; then only the
+             status and standard error are checked
   stdout-to: a path (such as /dev/full) that receives standard output; then
              only the status and standard error are checked
   timeout:   seconds (default 20)
+  max-rss:   MiB of peak resident memory the program may use, measured with
+             GNU time; not checked in a sanitizer build (E2E_UNDER set)
+  skip-under: a build kind (such as asan) whose test run, which sets
+             E2E_UNDER to it, passes the case over
   source:    a repository file (such as examples/hello.a), copied into the
              working directory under its own name; may repeat
 Then sections, each starting with a line "--- KIND [NAME] [FLAGS]":
@@ -117,6 +123,15 @@ def stdout_matches(expected, actual):
     return True
 
 
+def measures_memory(header):
+    return "max-rss" in header and not os.environ.get("E2E_UNDER")
+
+
+def read_peak_mib(path):
+    with open(path) as f:
+        return int(f.read().split()[-1]) / 1024  # GNU time reports KiB
+
+
 def main():
     args = sys.argv[1:]
     programs = {}
@@ -126,6 +141,10 @@ def main():
         args = args[2:]
     case_path = args[0]
     header, sections = parse(case_path)
+    under = os.environ.get("E2E_UNDER")
+    if under and under in header.get("skip-under", "").split():
+        print(f"skipped under {under}: {case_path}")
+        return 0
     program = header["program"]
     env = dict(os.environ)
     if program == "line-interpreter":
@@ -152,30 +171,35 @@ def main():
             elif kind == "stderr":
                 stderr_pattern = data.decode("utf-8").strip()
         argv = [programs[program]] + header.get("args", "").split()
-        stdin = subprocess.DEVNULL if header.get("stdin") == "closed" else subprocess.PIPE
+        rss_file = os.path.join(work, ".max-rss") if measures_memory(header) else None
+        if rss_file:
+            argv = ["/usr/bin/time", "-q", "-f", "%M", "-o", rss_file] + argv
+        stdin_closed = header.get("stdin") == "closed"
+        stdout_closed = header.get("stdout") == "closed"
+        closed = [fd for fd, is_closed in ((0, stdin_closed), (1, stdout_closed)) if is_closed]
         stdout_to = header.get("stdout-to")
         out_file = open(stdout_to, "wb") if stdout_to else None
         try:
-            if header.get("stdin") == "closed":
-                proc = subprocess.run(argv, cwd=work, env=env, stdin=None,
-                                      stdout=out_file or subprocess.PIPE, stderr=subprocess.PIPE,
-                                      timeout=float(header.get("timeout", 20)),
-                                      preexec_fn=lambda: os.close(0))
-            else:
-                proc = subprocess.run(argv, cwd=work, env=env, input=stdin_data,
-                                      stdout=out_file or subprocess.PIPE, stderr=subprocess.PIPE,
-                                      timeout=float(header.get("timeout", 20)))
+            stdin = {} if stdin_closed else {"input": stdin_data}
+            proc = subprocess.run(argv, cwd=work, env=env, **stdin,
+                                  stdout=None if stdout_closed else out_file or subprocess.PIPE,
+                                  stderr=subprocess.PIPE,
+                                  timeout=float(header.get("timeout", 20)),
+                                  preexec_fn=(lambda: [os.close(fd) for fd in closed]) if closed else None)
         finally:
             if out_file:
                 out_file.close()
+        peak_mib = read_peak_mib(rss_file) if rss_file else None
     failures = []
+    if peak_mib is not None and peak_mib > float(header["max-rss"]):
+        failures.append(f"peak memory {peak_mib:.1f} MiB, more than {header['max-rss']} MiB")
     want_status = header.get("status", "0")
     if want_status == "nonzero":
         if proc.returncode == 0:
             failures.append("expected a failure status, got 0")
     elif proc.returncode != int(want_status):
         failures.append(f"status {proc.returncode}, expected {want_status}")
-    if not stdout_to and not stdout_matches(expected_stdout, proc.stdout):
+    if not stdout_to and not stdout_closed and not stdout_matches(expected_stdout, proc.stdout):
         failures.append(f"stdout differs\n--- expected\n{expected_stdout!r}\n--- actual\n{proc.stdout!r}")
     if stderr_pattern is not None:
         if not re.search(stderr_pattern, proc.stderr.decode("utf-8", "replace")):
