@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config python3
   libgmp-dev libutf8proc-dev libsdl2-dev libgtest-dev
-  xvfb libx11-dev
+  xvfb libx11-dev time
   dpkg-dev groff-base vim
 )
 # Node.js may come from elsewhere than Debian; only a missing command counts.
