@@ -106,29 +106,25 @@ void split_spaces_into(std::vector<std::string_view>& pieces, std::string_view t
   split_at_into(pieces, text, ' ', limit);
 }
 
+std::size_t find(std::string_view text, std::string_view word, std::size_t from) {
+  constexpr std::size_t short_word = 32;  // plain search stays linear for words this short
+  if (word.size() <= short_word || from > text.size()) {
+    return text.find(word, from);
+  }
+  // glibc's memmem is linear in the worst case and needs no table as long as
+  // the word, which may be most of a huge file.
+  const void* found = ::memmem(text.data() + from, text.size() - from, word.data(), word.size());
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
 namespace {
 
 // Start offsets of the non-overlapping occurrences of a non-empty word.
 template <class Visit>
 void for_each_occurrence(std::string_view text, std::string_view word, Visit visit) {
-  constexpr std::size_t short_word = 32;  // plain search stays linear for words this short
-  if (word.size() <= short_word) {
-    for (std::size_t pos = text.find(word); pos != std::string_view::npos; pos = text.find(word, pos + word.size())) {
-      visit(pos);
-    }
-    return;
-  }
-  // glibc's memmem is linear in the worst case and needs no table as long as
-  // the word, which may be most of a huge file.
-  std::size_t pos = 0;
-  while (pos + word.size() <= text.size()) {
-    const void* found = ::memmem(text.data() + pos, text.size() - pos, word.data(), word.size());
-    if (found == nullptr) {
-      return;
-    }
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    visit(at);
-    pos = at + word.size();
+  for (std::size_t pos = find(text, word); pos != std::string_view::npos; pos = find(text, word, pos + word.size())) {
+    visit(pos);
   }
 }
 

@@ -38,6 +38,10 @@ void split_at_into(std::vector<std::string_view>& pieces, std::string_view text,
 void split_spaces_into(std::vector<std::string_view>& pieces, std::string_view text,
                        std::size_t limit = static_cast<std::size_t>(-1));
 
+// The first occurrence of `word` at or after `from`, or npos; linear in the
+// text and the word even for long words.
+std::size_t find(std::string_view text, std::string_view word, std::size_t from = 0);
+
 // Every occurrence of `word`, from the left without overlap, becomes
 // `replacement`. An empty word puts the replacement before every character
 // and once after the last. Linear in the text and the word.

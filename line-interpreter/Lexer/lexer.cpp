@@ -145,12 +145,12 @@ bool all_white_space(std::string_view text) { return text::left_trim(text).empty
 // the command word once, white space, "(", a value without parentheses, ")".
 // Other shapes give nothing, and the caller cuts the value the long way.
 std::optional<std::string_view> value_slice(std::string_view line, std::string_view command) {
-  const std::size_t at = line.find(command);
+  const std::size_t at = text::find(line, command);
   if (command.empty() || at == std::string_view::npos || !all_white_space(line.substr(0, at))) {
     return std::nullopt;
   }
   const std::string_view rest = line.substr(at + command.size());
-  if (rest.find(command) != std::string_view::npos) {
+  if (text::find(rest, command) != std::string_view::npos) {
     return std::nullopt;
   }
   const std::string_view trimmed = text::left_trim(rest);

@@ -116,3 +116,18 @@ TEST(WholeNumber, ReadsDigitsWithSignsSpacesAndUnderscores) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, FindIsLinearForLongWords) {
+  // A word of n 'a's and a 'b' against 2n 'a's: a naive search costs n * n.
+  const std::size_t n = 2'000'000;
+  const std::string word = std::string(n, 'a') + "b";
+  const std::string haystack = std::string(2 * n, 'a');
+  EXPECT_EQ(text::find(haystack, word), std::string_view::npos);
+  EXPECT_EQ(text::find(haystack + word, word), 2 * n);
+  EXPECT_EQ(text::find("xabcabc", "abc", 2), 4u);
+  EXPECT_EQ(text::find("abc", "abc", 4), std::string_view::npos);
+}
+
+}  // namespace
