@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,6 +34,23 @@ class File {
   int fd_;
 };
 
+// Larger sources are refused, so that naming /dev/zero or a runaway file
+// cannot take all memory.
+constexpr std::size_t max_source_bytes = std::size_t{1} << 29;
+
+// Up to `count` bytes into `at`; 0 at the end of the file.
+std::size_t read_some(int fd, char* at, std::size_t count, const std::string& path) {
+  for (;;) {
+    const ssize_t n = ::read(fd, at, count);
+    if (n >= 0) {
+      return static_cast<std::size_t>(n);
+    }
+    if (errno != EINTR) {
+      fail(path, std::strerror(errno));
+    }
+  }
+}
+
 std::string read_bytes(const std::string& path) {
   File file(path);
   if (file.fd() < 0) {
@@ -46,23 +64,26 @@ std::string read_bytes(const std::string& path) {
   // file may grow or shrink while it is read.
   std::string bytes;
   std::size_t used = 0;
-  bytes.resize(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 1 << 16);
+  const std::size_t guess = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1
+                                                                      : std::size_t{1} << 16;
+  bytes.resize(std::min(guess, max_source_bytes));
   for (;;) {
-    if (used == bytes.size()) {
-      bytes.resize(bytes.size() * 2);
+    if (used == max_source_bytes) {
+      char probe = 0;
+      if (read_some(file.fd(), &probe, 1, path) != 0) {
+        fail(path, "the file is larger than 512 MiB");
+      }
+      return bytes;
     }
-    const ssize_t n = ::read(file.fd(), bytes.data() + used, bytes.size() - used);
+    if (used == bytes.size()) {
+      bytes.resize(std::min(bytes.size() * 2, max_source_bytes));
+    }
+    const std::size_t n = read_some(file.fd(), bytes.data() + used, bytes.size() - used, path);
     if (n == 0) {
       bytes.resize(used);
       return bytes;
     }
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      fail(path, std::strerror(errno));
-    }
-    used += static_cast<std::size_t>(n);
+    used += n;
   }
 }
 

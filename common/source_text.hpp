@@ -13,7 +13,7 @@ class SourceError : public std::runtime_error {
 };
 
 // Strict UTF-8 (a byte-order mark is an ordinary character); CR LF and
-// a lone CR become LF.
+// a lone CR become LF. A file of more than 512 MiB is refused.
 std::string read(const std::string& path);
 
 // The same checks and line ends for bytes that were read by other means;
