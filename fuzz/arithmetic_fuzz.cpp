@@ -37,12 +37,16 @@ bool same(const arithmetic::Number& a, const arithmetic::Number& b) {
   return x == y && std::signbit(x) == std::signbit(y);
 }
 
+// An eighth of a program's budget: a whole one takes seconds to spend.
+constexpr std::uint64_t fuzz_budget = arithmetic::WorkBudget::per_program / 8;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  arithmetic::WorkBudget budget(fuzz_budget);
   arithmetic::Number value;
   try {
-    value = arithmetic::evaluate(std::string_view(reinterpret_cast<const char*>(data), size));
+    value = arithmetic::evaluate(std::string_view(reinterpret_cast<const char*>(data), size), budget);
   } catch (const arithmetic::EvaluationError&) {
     return 0;
   }

@@ -27,10 +27,13 @@ namespace {
 
 namespace canvas = line::libs::canvas;
 
-// A sixty-fourth of the interpreter's budget: enough for every bound to be
-// reached, small enough that the largest call or include tree stays well
-// inside the fuzzer's time limit with the sanitizers and coverage on.
-constexpr std::uint64_t fuzz_work = std::uint64_t{1} << 16;
+// A 512th of the interpreter's budget. With the sanitizers on, an exception
+// thrown deep in nested calls clears the shadow of the whole stack, so a
+// failing statement there costs tens of microseconds; with this budget the
+// worst programs found take about half a second. The arithmetic budget is
+// scaled alike. The bounds themselves are tested end to end.
+constexpr std::uint64_t fuzz_work = std::uint64_t{1} << 13;
+constexpr std::uint64_t fuzz_arithmetic = line::arithmetic::WorkBudget::per_program / 512;
 
 std::filesystem::path scratch;
 std::filesystem::path fuzzer_directory;
@@ -92,6 +95,7 @@ void reset_canvas() {
 void lex_and_run(const line::Lines& strings) {
   line::Limits limits;
   limits.work_left = fuzz_work + line::Limits::lexing_work(strings);
+  limits.numbers = line::arithmetic::WorkBudget(fuzz_arithmetic);
   try {
     std::optional<line::LexResult> result = line::Lexer::get_lexems(strings, limits);
     if (result) {
