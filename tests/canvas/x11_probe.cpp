@@ -38,22 +38,41 @@ struct Display_ {
 // Failures of requests about a window that has just gone are not fatal here.
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
-std::optional<unsigned long> pid_of(Display* d, Window w) {
-  const Atom net_wm_pid = XInternAtom(d, "_NET_WM_PID", False);
-  Atom type = None;
+// A window property's items, or nothing when it is missing or of another
+// type or item size.
+struct Property {
+  int format = 0;
+  std::string bytes;
+  unsigned long count = 0;
+};
+
+std::optional<Property> property_of(Display* d, Window w, const char* name, Atom type, long length) {
+  Atom actual_type = None;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  std::optional<unsigned long> pid;
-  if (XGetWindowProperty(d, w, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr && format == 32 && count == 1) {
-    pid = *reinterpret_cast<unsigned long*>(data);
+  std::optional<Property> property;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, length, False, type, &actual_type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && actual_type == type) {
+    // Items of format 32 come as longs, whatever the size of a long.
+    const std::size_t item = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    property = Property{format, std::string(reinterpret_cast<char*>(data), item * count), count};
   }
   if (data != nullptr) {
     XFree(data);
   }
+  return property;
+}
+
+std::optional<unsigned long> pid_of(Display* d, Window w) {
+  const auto property = property_of(d, w, "_NET_WM_PID", XA_CARDINAL, 1);
+  if (!property || property->format != 32 || property->count != 1) {
+    return std::nullopt;
+  }
+  unsigned long pid = 0;
+  std::memcpy(&pid, property->bytes.data(), sizeof pid);
   return pid;
 }
 
@@ -97,27 +116,15 @@ int find(Display* d, unsigned long pid, long timeout_ms, bool mapped_only) {
 }
 
 std::string title_of(Display* d, Window w) {
-  const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(d, w, net_wm_name, 0, 1 << 16, False, utf8, &type, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr && format == 8) {
-    title.assign(reinterpret_cast<char*>(data), count);
-  } else {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) != 0 && name != nullptr) {
-      title = name;
-      XFree(name);
-    }
+  const auto property = property_of(d, w, "_NET_WM_NAME", XInternAtom(d, "UTF8_STRING", False), 1 << 16);
+  if (property && property->format == 8) {
+    return property->bytes;
   }
-  if (data != nullptr) {
-    XFree(data);
+  std::string title;
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) != 0 && name != nullptr) {
+    title = name;
+    XFree(name);
   }
   return title;
 }
