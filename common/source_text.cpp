@@ -52,6 +52,9 @@ std::size_t read_some(int fd, char* at, std::size_t count, const std::string& pa
 }
 
 std::string read_bytes(const std::string& path) {
+  if (path.find('\0') != std::string::npos) {
+    fail(path, std::strerror(ENOENT));  // the system would read only the part before it
+  }
   File file(path);
   if (file.fd() < 0) {
     fail(path, std::strerror(errno));
