@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,11 +25,11 @@ class NameTable {
   // The entry of that name, or null; valid until the next assign.
   Value* find(std::string_view name) {
     const Slot* slot = slot_of(name);
-    return slot == nullptr ? nullptr : &items_[slot->index].value;
+    return slot == nullptr ? nullptr : &(*items_)[slot->index].value;
   }
   const Value* find(std::string_view name) const {
     const Slot* slot = slot_of(name);
-    return slot == nullptr ? nullptr : &items_[slot->index].value;
+    return slot == nullptr ? nullptr : &(*items_)[slot->index].value;
   }
   bool contains(std::string_view name) const { return slot_of(name) != nullptr; }
 
@@ -42,11 +43,11 @@ class NameTable {
     if ((used_ + 1) * 10 > slots_.size() * 7) {
       rebuild();
     }
-    if (items_.size() >= erased) {
+    if (items_->size() >= erased) {
       throw std::length_error("too many names");
     }
-    const auto index = static_cast<std::uint32_t>(items_.size());
-    items_.push_back(Item{std::string(name), std::move(value)});
+    const auto index = static_cast<std::uint32_t>(items_->size());
+    items_->push_back(Item{std::string(name), std::move(value)});
     place(index, hash_of(name));
     ++live_;
     ++used_;
@@ -58,7 +59,7 @@ class NameTable {
     if (slot == nullptr) {
       return false;
     }
-    Item& item = items_[slot->index];
+    Item& item = (*items_)[slot->index];
     item = Item{{}, {}, false};  // frees its texts now; the place goes at the next rebuild
     slots_[static_cast<std::size_t>(slot - slots_.data())].index = erased;
     --live_;
@@ -68,7 +69,10 @@ class NameTable {
   // Moves in every entry of `other` whose name this table lacks: entries
   // already here win.
   void merge_missing(NameTable&& other) {
-    for (Item& item : other.items_) {
+    if (!other.items_) {
+      return;
+    }
+    for (Item& item : *other.items_) {
       if (item.live && !contains(item.name)) {
         assign(item.name, std::move(item.value));
       }
@@ -108,7 +112,7 @@ class NameTable {
       if (slot.index == empty_slot) {
         return nullptr;
       }
-      if (slot.index != erased && slot.check == check_of(hash) && items_[slot.index].name == name) {
+      if (slot.index != erased && slot.check == check_of(hash) && (*items_)[slot.index].name == name) {
         return &slot;
       }
     }
@@ -126,16 +130,22 @@ class NameTable {
   // Drops erased entries and spreads the live ones over twice the slots they
   // need, so that growing costs constant time per entry.
   void rebuild() {
-    std::erase_if(items_, [](const Item& item) { return !item.live; });
+    if (!items_) {
+      items_ = std::make_unique<std::deque<Item>>();
+    }
+    std::erase_if(*items_, [](const Item& item) { return !item.live; });
     slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * (live_ + 1))), Slot{});
-    for (std::size_t index = 0; index < items_.size(); ++index) {
-      place(static_cast<std::uint32_t>(index), hash_of(items_[index].name));
+    for (std::size_t index = 0; index < items_->size(); ++index) {
+      place(static_cast<std::uint32_t>(index), hash_of((*items_)[index].name));
     }
     used_ = live_;
   }
 
   std::vector<Slot> slots_;  // a power of two of them, or none
-  std::deque<Item> items_;   // in order of insertion
+  // In order of insertion; made at the first entry, since most tables (of
+  // an included file, of a function body) stay empty and a deque allocates
+  // as soon as it exists.
+  std::unique_ptr<std::deque<Item>> items_;
   std::size_t live_ = 0;
   std::size_t used_ = 0;  // slots that are not empty: live and erased entries
 };
