@@ -9,6 +9,8 @@ packages=(
   xvfb libx11-dev time
   dpkg-dev groff-base vim
 )
+# `tools/deps.sh report` adds what bench/report.py draws its plot with.
+[ "${1:-}" = report ] && packages+=(python3-matplotlib)
 # Node.js may come from elsewhere than Debian; only a missing command counts.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
