@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh example   build the release programs and run a bundled example
 # ./build.sh test      build (GCC, Clang, sanitizers) and run every test, then
-#                      build the Debian package and run the examples installed from it
+#                      build the Debian package and run the examples installed from it,
+#                      then run every fuzz target for 20 seconds
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
@@ -59,6 +60,9 @@ case "${1:-}" in
     done
     echo "== package"
     package build/ci-release
+    echo "== fuzz"
+    build fuzz
+    fuzz/run.sh build/fuzz 20
     ;;
   *)
     echo "usage: $0 example|test" >&2
