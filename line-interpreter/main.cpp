@@ -23,7 +23,7 @@ int report(const std::exception& error) {
 void lex_and_run(const line::Lines& strings) {
   try {
     line::Limits limits;
-    limits.work_left += line::Limits::lexing_work(strings);  // the source itself always fits
+    limits.scale_to(strings);
     std::optional<line::LexResult> lexer_return = line::Lexer::get_lexems(strings, limits);
     if (!lexer_return) {
       return;  // no program: nothing runs

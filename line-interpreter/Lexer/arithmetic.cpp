@@ -46,9 +46,27 @@ std::uint64_t operation_cost(const Number& a, const Number& b) {
   return x + y + shorter * static_cast<std::uint64_t>(std::bit_width(shorter));
 }
 
-std::uint64_t printing_cost(const Number& value) {
-  const std::uint64_t n = limbs_of(value);
-  return n * static_cast<std::uint64_t>(std::bit_width(n));
+// Converting between binary and decimal costs far more than an addition:
+// about n log^2 n (18 ms for a number of 16,000 limbs).
+std::uint64_t conversion_cost(std::uint64_t limbs) {
+  const auto width = static_cast<std::uint64_t>(std::bit_width(limbs));
+  return limbs * width * width;
+}
+
+std::uint64_t printing_cost(const Number& value) { return conversion_cost(limbs_of(value)); }
+
+// Charged before the power is computed: the result's size, estimated from
+// the operands and capped at the width limit, times its logarithm.
+std::uint64_t power_cost(const Number& base, const Number& exponent) {
+  const auto* x = std::get_if<mpz_class>(&base);
+  const auto* y = std::get_if<mpz_class>(&exponent);
+  if (x == nullptr || y == nullptr || *y <= 0) {
+    return 1;
+  }
+  const std::uint64_t cap = max_bits / 64 + 2;
+  const std::uint64_t times = mpz_fits_ulong_p(y->get_mpz_t()) != 0 ? std::min<std::uint64_t>(y->get_ui(), cap) : cap;
+  const std::uint64_t limbs = std::min(cap, (limbs_of(base) - 1) * times + 1);
+  return limbs * static_cast<std::uint64_t>(std::bit_width(limbs));
 }
 
 // ---------------------------------------------------------------------------
@@ -458,8 +476,12 @@ class Scanner {
     if (is_letter(next) || next == '_' || next == '.') {
       fail("not a literal");
     }
-    budget_.spend(cleaned.size() / 16 + 1);
-    return point || exponent ? fraction_literal(cleaned) : whole_literal(cleaned);
+    if (point || exponent) {
+      budget_.spend(cleaned.size() / 16 + 1);
+      return fraction_literal(cleaned);
+    }
+    budget_.spend(conversion_cost(cleaned.size() / 19 + 1));
+    return whole_literal(cleaned);
   }
 
  private:
@@ -528,8 +550,8 @@ Number factor(Scanner& scanner) {
   } while (scanner.take_power());
   Number value = with_signs(chain.back().negative, std::move(chain.back().base));
   for (std::size_t i = chain.size() - 1; i-- > 0;) {
+    scanner.budget().spend(power_cost(chain[i].base, value));
     value = with_signs(chain[i].negative, power(chain[i].base, value));
-    scanner.budget().spend(printing_cost(value));  // repeated squaring costs about n log n
   }
   return value;
 }

@@ -27,7 +27,7 @@ class EvaluationError : public std::runtime_error {
 // budget serves all evaluations of a program.
 class WorkBudget {
  public:
-  static constexpr std::uint64_t per_program = std::uint64_t{1} << 27;
+  static constexpr std::uint64_t per_program = std::uint64_t{1} << 28;  // about two seconds at worst
 
   explicit WorkBudget(std::uint64_t units = per_program) : left_(units) {}
 

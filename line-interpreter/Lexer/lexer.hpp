@@ -74,8 +74,15 @@ struct Limits {
   // two long lines could make the program lex gigabytes.
   static constexpr std::uint64_t bytes_per_unit = 64;
 
-  // Work beyond the top-level source's own lines, which always fit.
-  std::uint64_t work_left = std::uint64_t{1} << 22;
+  // Work beyond what the top-level source earns (see scale_to): enough for
+  // calls nested to the depth bound with bodies of a thousand lines.
+  std::uint64_t work_left = std::uint64_t{1} << 20;
+
+  // The source's own lexing always fits, and a program may do four times
+  // as much again in calls and includes beyond the fixed allowance, so that
+  // large programs are never cut short while a small one that explodes ends
+  // within about a second.
+  void scale_to(const Lines& source) { work_left += 5 * lexing_work(source); }
   // Whole-number arithmetic of initialisers and log values.
   arithmetic::WorkBudget numbers;
 
