@@ -1,5 +1,6 @@
 #include "whole_number.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "text.hpp"
@@ -46,22 +47,31 @@ std::optional<std::string> digits_of(std::string_view body) {
 
 }  // namespace
 
-std::optional<mpz_class> read(std::string_view text) {
+std::optional<std::string> read_decimal(std::string_view text) {
   std::string_view body = right_trim(text::left_trim(text));
   bool negative = false;
   if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
     negative = body.front() == '-';
     body.remove_prefix(1);
   }
-  const auto digits = digits_of(body);
+  auto digits = digits_of(body);
   if (!digits) {
     return std::nullopt;
   }
-  mpz_class value(*digits, 10);
-  if (negative) {
-    value = -value;
+  const std::size_t first = std::min(digits->find_first_not_of('0'), digits->size() - 1);
+  digits->erase(0, first);
+  if (negative && *digits != "0") {
+    digits->insert(0, 1, '-');
   }
-  return value;
+  return digits;
+}
+
+std::optional<mpz_class> read(std::string_view text) {
+  const auto decimal = read_decimal(text);
+  if (!decimal) {
+    return std::nullopt;
+  }
+  return mpz_class(*decimal, 10);
 }
 
 }  // namespace whole_number

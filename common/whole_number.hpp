@@ -6,10 +6,16 @@
 #include <gmpxx.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace whole_number {
 
 std::optional<mpz_class> read(std::string_view text);
+
+// The same number in its normal decimal form: digits without leading zeros,
+// "-" in front only when it is negative. Linear in the text, for callers that
+// only ever print the number.
+std::optional<std::string> read_decimal(std::string_view text);
 
 }  // namespace whole_number

@@ -88,8 +88,8 @@ void add_value_token(TokenList& lexems, std::string& value) {
   if (value.empty()) {
     return;
   }
-  if (auto number = whole_number::read(value)) {
-    lexems.add_number(*number);
+  if (auto number = whole_number::read_decimal(value)) {
+    lexems.add_number(std::move(*number));
     return;
   }
   lexems.add_undefined(std::move(value));

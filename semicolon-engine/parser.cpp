@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "console.hpp"
-#include "number_text.hpp"
 
 namespace semicolon {
 
@@ -73,7 +72,7 @@ Executor::Walk Executor::log(const Value& value) {
     return Walk::go_on;
   }
   if (const auto* number = std::get_if<NumberValue>(&value)) {
-    console::print(number_text::format_whole(number->number));
+    console::print(number->digits);
     return Walk::go_on;
   }
   const std::string_view name = std::get<UndefinedValue>(value).text;

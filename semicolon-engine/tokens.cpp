@@ -37,16 +37,7 @@ void TokenList::add_string(std::string&& text) { add_text(string, text); }
 
 void TokenList::add_undefined(std::string&& text) { add_text(undefined, text); }
 
-void TokenList::add_number(const mpz_class& value) {
-  bytes_.push_back(static_cast<char>(number));
-  bytes_.push_back(value < 0 ? '\1' : '\0');
-  // Zero has no magnitude bytes at all.
-  const std::size_t size = value == 0 ? 0 : (mpz_sizeinbase(value.get_mpz_t(), 2) + 7) / 8;
-  add_count(size);
-  const std::size_t at = bytes_.size();
-  bytes_.resize(at + size);
-  mpz_export(bytes_.data() + at, nullptr, -1, 1, 0, 0, value.get_mpz_t());
-}
+void TokenList::add_number(std::string&& digits) { add_text(number, digits); }
 
 void TokenList::add_text(std::uint8_t tag, std::string& text) {
   if (text.size() >= long_text) {
@@ -88,7 +79,7 @@ std::optional<Token> TokenList::Reader::next() {
     case string:
       return ValueToken{StringValue{read_text(tag)}};
     case number:
-      return ValueToken{NumberValue{read_number()}};
+      return ValueToken{NumberValue{read_text(tag)}};
     default:
       return ValueToken{UndefinedValue{read_text(tag)}};
   }
@@ -117,17 +108,6 @@ std::string_view TokenList::Reader::read_text(std::uint8_t tag) {
     return list_.long_texts_[count];
   }
   return read_bytes(count);
-}
-
-mpz_class TokenList::Reader::read_number() {
-  const bool negative = list_.bytes_[pos_++] != '\0';
-  const std::string_view magnitude = read_bytes(static_cast<std::size_t>(read_count()));
-  mpz_class value;
-  mpz_import(value.get_mpz_t(), magnitude.size(), -1, 1, 0, 0, magnitude.data());
-  if (negative) {
-    value = -value;
-  }
-  return value;
 }
 
 }  // namespace semicolon

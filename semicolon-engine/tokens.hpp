@@ -6,7 +6,6 @@
 // spend several times its own size on token objects.
 #pragma once
 
-#include <gmpxx.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +26,7 @@ struct StringValue {
   std::string_view text;
 };
 struct NumberValue {
-  mpz_class number;
+  std::string_view digits;  // normal decimal form, exact at any size
 };
 struct UndefinedValue {
   std::string_view text;
@@ -53,7 +52,8 @@ class TokenList {
   // copied and `text` keeps its contents and storage for reuse.
   void add_string(std::string&& text);
   void add_undefined(std::string&& text);
-  void add_number(const mpz_class& number);
+  // `digits` in normal decimal form; taken like a text.
+  void add_number(std::string&& digits);
 
   bool empty() const { return bytes_.empty(); }
 
@@ -71,7 +71,6 @@ class TokenList {
     std::uint64_t read_count();
     std::string_view read_bytes(std::size_t count);
     std::string_view read_text(std::uint8_t tag);
-    mpz_class read_number();
 
     const TokenList& list_;
     std::size_t pos_ = 0;

@@ -131,3 +131,17 @@ TEST(Text, FindIsLinearForLongWords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WholeNumber, DecimalFormIsNormal) {
+  EXPECT_EQ(whole_number::read_decimal(" 007 "), "7");
+  EXPECT_EQ(whole_number::read_decimal("-0_0"), "0");
+  EXPECT_EQ(whole_number::read_decimal("+1_000"), "1000");
+  EXPECT_EQ(whole_number::read_decimal("-000123"), "-123");
+  EXPECT_FALSE(whole_number::read_decimal("1.0").has_value());
+  const std::string million(1'000'000, '9');
+  EXPECT_EQ(whole_number::read_decimal("-" + million), "-" + million);
+}
+
+}  // namespace

@@ -24,7 +24,7 @@ std::string describe(const semicolon::Token& token) {
   }
   const auto& value = std::get<semicolon::ValueToken>(token).value;
   if (const auto* number = std::get_if<semicolon::NumberValue>(&value)) {
-    return "number " + number_text::format_whole(number->number);
+    return "number " + std::string(number->digits);
   }
   const std::string_view text = std::holds_alternative<semicolon::StringValue>(value)
                                     ? std::get<semicolon::StringValue>(value).text
@@ -255,8 +255,8 @@ TEST(SemicolonTokens, LongTextsAndNumbersSurviveTheEncoding) {
   list.add_command(8);
   list.add_string(std::string(long_text));
   list.add_undefined("");
-  list.add_number(mpz_class(0));
-  list.add_number(mpz_class("-340282366920938463463374607431768211456"));
+  list.add_number("0");
+  list.add_number("-340282366920938463463374607431768211456");
   std::vector<std::string> described;
   for (const auto& token : list.to_vector()) {
     described.push_back(describe(token));
