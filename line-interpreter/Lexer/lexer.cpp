@@ -306,9 +306,9 @@ class Run {
     if (include_depth_ + 1 > Limits::max_include_depth) {
       throw LexError("inclusion nested too deep");
     }
-    limits_.spend(Limits::include_cost);
-    const Lines lines = Lexer::open_file(text::remove_chars(value, "\""));
-    limits_.spend(Limits::reading_work(lines));
+    const std::string path = text::remove_chars(value, "\"");
+    const Lines lines = Lexer::open_file(path);
+    limits_.spend_include(path, lines);
     std::optional<Lexed> nested = Run(lines, limits_, include_depth_ + 1).lex();
     if (!nested) {
       throw LexError("an included file holds no program");
@@ -434,6 +434,22 @@ std::uint64_t Limits::reading_work(const Lines& lines) {
     bytes += line.size() + 1;
   }
   return bytes / bytes_per_unit;
+}
+
+bool Limits::read_before(std::string_view path) {
+  if (files_read.contains(path)) {
+    return true;
+  }
+  files_read.assign(path, true);
+  return false;
+}
+
+void Limits::spend_include(std::string_view path, const Lines& lines) {
+  if (read_before(path)) {
+    spend(include_cost + reading_work(lines));
+  } else {
+    work_left += lexing_work(lines);  // its own lexing, charged line by line, is free
+  }
 }
 
 void Limits::spend(std::uint64_t units) {
