@@ -1,22 +1,14 @@
 // line-interpreter: runs a line-dialect script (default prog.a).
-#include <chrono>
-#include <iostream>
-
 #include "Lexer/lexer.hpp"
 #include "Lexer/libs/library.hpp"
 #include "Parser/parser.hpp"
 #include "console.hpp"
-#include "number_text.hpp"
+#include "driver.hpp"
 #include "source_text.hpp"
 
 namespace {
 
 constexpr const char* program = "line-interpreter";
-
-int report(const std::exception& error) {
-  std::cerr << program << ": " << error.what() << '\n';
-  return 1;
-}
 
 // Lexing and executing: whatever fails here is swallowed, and the run still
 // ends with the elapsed-time line.
@@ -41,18 +33,16 @@ int main(int argc, char** argv) {
   try {
     line::libs::initialise();
   } catch (const std::exception& error) {
-    return report(error);
+    return driver::stop(program, error.what());
   }
-  // Monotonic, so that a clock set back during the run cannot show a negative time.
-  const auto start_time = std::chrono::steady_clock::now();
+  const driver::Stopwatch stopwatch;
   line::Lines strings;
   try {
     strings = argc > 1 ? line::Lexer::open_file(argv[1]) : line::Lexer::open_file();
   } catch (const source_text::SourceError& error) {
-    return report(error);
+    return driver::stop(program, error.what());
   }
   lex_and_run(strings);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_time;
-  console::print(number_text::format_fraction(elapsed.count()));
-  return console::finish(program) ? 0 : 1;
+  console::print(stopwatch.elapsed_text());
+  return driver::finish(program);
 }

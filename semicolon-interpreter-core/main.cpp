@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dictionary.hpp"
+#include "driver.hpp"
 #include "import_func.hpp"
 #include "run.hpp"
 
@@ -15,11 +16,11 @@ int main(int argc, char** argv) {
     const std::string path = semicolon::script_path(argc, argv);
     auto result = semicolon::Lexer(core_keyword_set::dialect, path);
     if (!result) {
-      return semicolon::stop(program, "the script holds no program to run");
+      return driver::stop(program, "the script holds no program to run");
     }
     semicolon::parser(result->lexems, core_keyword_set::dialect, result->variables);
   } catch (const std::exception& failure) {
-    return semicolon::stop(program, failure.what());
+    return driver::stop(program, failure.what());
   }
-  return semicolon::finish(program);
+  return driver::finish(program);
 }

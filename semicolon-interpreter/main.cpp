@@ -5,6 +5,7 @@
 
 #include "console.hpp"
 #include "dictionary.hpp"
+#include "driver.hpp"
 #include "import_func.hpp"
 #include "run.hpp"
 
@@ -13,7 +14,7 @@ constexpr std::string_view program = "semicolon-interpreter";
 }
 
 int main(int argc, char** argv) {
-  const semicolon::Stopwatch stopwatch;
+  const driver::Stopwatch stopwatch;
   try {
     const std::string path = semicolon::script_path(argc, argv);
     auto result = semicolon::Lexer(full_keyword_set::dialect, path);
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     }
     console::print(stopwatch.elapsed_text());
   } catch (const std::exception& failure) {
-    return semicolon::stop(program, failure.what());
+    return driver::stop(program, failure.what());
   }
-  return semicolon::finish(program);
+  return driver::finish(program);
 }

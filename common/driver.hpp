@@ -1,0 +1,30 @@
+// What the three programs' drivers share at the ends of a run: the elapsed
+// time, stopping with an error report, and the exit status.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace driver {
+
+// Reports the reason on standard error, naming the program, finishes
+// standard output and gives the failure exit status.
+int stop(std::string_view program, std::string_view reason);
+
+// Finishes standard output: exit status zero, or a failure after a report
+// when output was lost.
+int finish(std::string_view program);
+
+// Measures the run on a monotonic clock, so that setting the wall clock
+// during a run cannot distort the time printed.
+class Stopwatch {
+ public:
+  // Seconds since construction in the number text form.
+  std::string elapsed_text() const;
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace driver
