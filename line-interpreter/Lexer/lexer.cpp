@@ -436,20 +436,13 @@ std::uint64_t Limits::reading_work(const Lines& lines) {
   return bytes / bytes_per_unit;
 }
 
-bool Limits::read_before(std::string_view path) {
+void Limits::spend_include(std::string_view path, const Lines& lines) {
   if (files_read.contains(path)) {
-    return true;
+    spend(include_cost + reading_work(lines));
+    return;
   }
   files_read.assign(path, true);
-  return false;
-}
-
-void Limits::spend_include(std::string_view path, const Lines& lines) {
-  if (read_before(path)) {
-    spend(include_cost + reading_work(lines));
-  } else {
-    work_left += lexing_work(lines);  // its own lexing, charged line by line, is free
-  }
+  work_left += lexing_work(lines);  // its own lexing, charged line by line, is free
 }
 
 void Limits::spend(std::uint64_t units) {

@@ -84,14 +84,13 @@ struct Limits {
   // within about a second.
   void scale_to(const Lines& source) { work_left += 5 * lexing_work(source); }
 
-  // The first reading of each included file is input, like the source, and
-  // costs nothing; reading it again is work. So a program of many files is
-  // never cut short, while files that include each other over and over are.
-  // Returns whether `path` was read before, and notes it.
-  bool read_before(std::string_view path);
-  // Charges an include of `path` whose lines are `lines`, before they are lexed.
+  // Charges an include of `path` whose lines are `lines`, before they are
+  // lexed. The first reading of each included file is input, like the
+  // source, and costs nothing; reading it again is work. So a program of
+  // many files is never cut short, while files that include each other over
+  // and over are.
   void spend_include(std::string_view path, const Lines& lines);
-  NameTable<bool> files_read;
+  NameTable<bool> files_read;  // the paths included so far
   // Whole-number arithmetic of initialisers and log values.
   arithmetic::WorkBudget numbers;
 
