@@ -3,16 +3,17 @@
 // and a lost write is remembered so that the run cannot end as a success.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "failure.hpp"
 
 namespace console {
 
 // A read that found the end of input, or a line that is not UTF-8.
-class InputError : public std::runtime_error {
+class InputError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // Writes the text and one line feed.

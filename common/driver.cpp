@@ -1,6 +1,8 @@
 #include "driver.hpp"
 
 #include <iostream>
+#include <new>
+#include <stdexcept>
 
 #include "console.hpp"
 #include "number_text.hpp"
@@ -14,6 +16,19 @@ int stop(std::string_view program, std::string_view reason) {
 }
 
 int finish(std::string_view program) { return console::finish(program) ? 0 : 1; }
+
+int run(std::string_view program, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::bad_alloc&) {
+    return stop(program, "out of memory");
+  } catch (const std::length_error&) {
+    return stop(program, "out of memory: a text or table grew beyond what it can hold");
+  } catch (const std::exception& failure) {
+    return stop(program, failure.what());
+  }
+  return finish(program);
+}
 
 std::string Stopwatch::elapsed_text() const {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;

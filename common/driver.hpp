@@ -3,10 +3,18 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace driver {
+
+// The skeleton of every program: runs `body`, then finishes standard output.
+// Whatever reaches no boundary of the language ends the run with a one-line
+// report naming the program and a failure status: a failure the body lets
+// through (an unreadable source), a limit of ours, and running out of memory.
+// Standard output keeps what the run printed before.
+int run(std::string_view program, const std::function<void()>& body);
 
 // Reports the reason on standard error, naming the program, finishes
 // standard output and gives the failure exit status.

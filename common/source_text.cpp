@@ -34,10 +34,6 @@ class File {
   int fd_;
 };
 
-// Larger sources are refused, so that naming /dev/zero or a runaway file
-// cannot take all memory.
-constexpr std::size_t max_source_bytes = std::size_t{1} << 29;
-
 // Up to `count` bytes into `at`; 0 at the end of the file.
 std::size_t read_some(int fd, char* at, std::size_t count, const std::string& path) {
   for (;;) {
@@ -69,17 +65,10 @@ std::string read_bytes(const std::string& path) {
   std::size_t used = 0;
   const std::size_t guess = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1
                                                                       : std::size_t{1} << 16;
-  bytes.resize(std::min(guess, max_source_bytes));
+  bytes.resize(guess);
   for (;;) {
-    if (used == max_source_bytes) {
-      char probe = 0;
-      if (read_some(file.fd(), &probe, 1, path) != 0) {
-        fail(path, "the file is larger than 512 MiB");
-      }
-      return bytes;
-    }
     if (used == bytes.size()) {
-      bytes.resize(std::min(bytes.size() * 2, max_source_bytes));
+      bytes.resize(bytes.size() * 2);  // without end: /dev/zero ends when memory does
     }
     const std::size_t n = read_some(file.fd(), bytes.data() + used, bytes.size() - used, path);
     if (n == 0) {
@@ -90,23 +79,24 @@ std::string read_bytes(const std::string& path) {
   }
 }
 
+// In place: CR LF and a lone CR become one LF.
 std::string normalise_line_ends(std::string bytes) {
-  if (bytes.find('\r') == std::string::npos) {
+  std::size_t out = bytes.find('\r');
+  if (out == std::string::npos) {
     return bytes;
   }
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  for (std::size_t i = out; i < bytes.size(); ++i) {
     if (bytes[i] != '\r') {
-      out.push_back(bytes[i]);
+      bytes[out++] = bytes[i];
       continue;
     }
-    out.push_back('\n');
+    bytes[out++] = '\n';
     if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
       ++i;
     }
   }
-  return out;
+  bytes.resize(out);
+  return bytes;
 }
 
 }  // namespace

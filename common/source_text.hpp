@@ -1,15 +1,16 @@
 // Reading a script file whole as UTF-8 text with its line ends made line feeds.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "failure.hpp"
 
 namespace source_text {
 
 // The file could not be read; what() names the path and the reason.
-class SourceError : public std::runtime_error {
+class SourceError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // Strict UTF-8 (a byte-order mark is an ordinary character); CR LF and
