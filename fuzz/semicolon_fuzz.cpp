@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (result) {
-    semicolon::parser(result->lexems, dialect, result->variables);
+    semicolon::parser(result->lexems, KEYWORD_SET::dictionary, result->variables);
   }
   console::flush();
   return 0;

@@ -1,5 +1,6 @@
-// What sets one semicolon dialect apart from the other: its keyword table and
-// the handful of rules that the shared lexer and executor look up here.
+// What sets one semicolon dialect apart from the other: its keyword table,
+// which says what each keyword does, and the few rules that belong to no
+// keyword.
 #pragma once
 
 #include <string_view>
@@ -7,19 +8,31 @@
 
 namespace semicolon {
 
-// The keyword table: one map whose only key is `func`, the keywords in order.
+// What a keyword does besides making its command token. The lexer acts on
+// declarations and endings, the executor on the rest.
+enum class Role {
+  log,          // prints its value, or the variable that the value names
+  input,        // reads a line into the variable that its value names
+  remove,       // removes the variable that its value names
+  declaration,  // declares a variable whose entries get the row's type tag
+  ending,       // lexing stops after its statement
+  inert,        // nothing more
+};
+
+struct Keyword {
+  std::string_view word;  // matched exactly: case-sensitive, untrimmed
+  Role role;
+  std::string_view tag;  // type tag of a declaration's entries; empty for other roles
+};
+
+// The keyword table: its `func` list holds one row per keyword, in order.
 struct Dictionary {
-  std::vector<std::string_view> func;
+  std::vector<Keyword> func;
 };
 
 enum class SkipRule {
   hash_first,             // empty, or "#" as first character
   slash_first_or_second,  // empty, or "/" as first or second character
-};
-
-struct Declaration {
-  std::string_view word;  // such as "_str"
-  std::string_view tag;   // type tag of its entries, such as "str"
 };
 
 struct Dialect {
@@ -28,11 +41,8 @@ struct Dialect {
   // An empty command word, or one starting with "#", is passed over (no
   // token, no message) instead of being rejected.
   bool passes_over_blank_or_hash;
-  std::vector<Declaration> declarations;
   bool plus_pair;
-  std::vector<std::string_view> endings;
   bool running_out_prints_123;
-  bool input_and_delete;  // the executor acts on INPUT and DELETE, not LOG alone
 };
 
 }  // namespace semicolon

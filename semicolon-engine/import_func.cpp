@@ -32,40 +32,14 @@ bool skipped(SkipRule rule, std::string_view segment) {
   return first < segment.size() && segment[first] == '/';
 }
 
+// Position of the keyword's row in the table.
 std::optional<std::size_t> keyword_index(const Dictionary& dictionary, std::string_view word) {
-  const auto found = std::find(dictionary.func.begin(), dictionary.func.end(), word);
+  const auto found = std::find_if(dictionary.func.begin(), dictionary.func.end(),
+                                  [word](const Keyword& keyword) { return keyword.word == word; });
   if (found == dictionary.func.end()) {
     return std::nullopt;
   }
   return static_cast<std::size_t>(found - dictionary.func.begin());
-}
-
-const Declaration* declaration_of(const Dialect& dialect, std::string_view word) {
-  for (const Declaration& declaration : dialect.declarations) {
-    if (declaration.word == word) {
-      return &declaration;
-    }
-  }
-  return nullptr;
-}
-
-bool is_ending(const Dialect& dialect, std::string_view word) {
-  return std::find(dialect.endings.begin(), dialect.endings.end(), word) != dialect.endings.end();
-}
-
-// What a keyword does in the lexer besides making its command token; looked
-// up once per keyword rather than once per statement.
-struct KeywordRole {
-  const Declaration* declaration = nullptr;
-  bool ends = false;
-};
-
-std::vector<KeywordRole> roles_of(const Dialect& dialect) {
-  std::vector<KeywordRole> roles;
-  for (const std::string_view keyword : dialect.dictionary.func) {
-    roles.push_back({declaration_of(dialect, keyword), is_ending(dialect, keyword)});
-  }
-  return roles;
 }
 
 // The segment with every occurrence of the command word made one space,
@@ -95,7 +69,7 @@ void add_value_token(TokenList& lexems, std::string& value) {
   lexems.add_undefined(std::move(value));
 }
 
-void declare(const Declaration& declaration, const std::vector<std::string_view>& words, Variables& variables) {
+void declare(const Keyword& declaration, const std::vector<std::string_view>& words, Variables& variables) {
   if (words.size() < 3) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
   }
@@ -127,7 +101,7 @@ class Lexing {
 
   // The tokens of a script take about as many bytes as its text.
   Lexing(const Dialect& dialect, std::size_t source_size)
-      : dialect_(dialect), roles_(roles_of(dialect)), result_{TokenList(dialect.dictionary.func), Variables{}} {
+      : dialect_(dialect), result_{TokenList(dialect.dictionary.func), Variables{}} {
     result_.lexems.reserve(source_size);
   }
 
@@ -140,7 +114,6 @@ class Lexing {
   }
 
   const Dialect& dialect_;
-  std::vector<KeywordRole> roles_;
   LexResult result_;
   // Reused from segment to segment: most statements then allocate nothing.
   std::vector<std::string_view> words_;
@@ -150,23 +123,25 @@ class Lexing {
 Lexing::Outcome Lexing::process(std::string_view segment) {
   text::split_spaces_into(words_, segment, words_read);
   const std::string_view command_word = text::left_trim(words_.front());
-  const auto keyword = keyword_index(dialect_.dictionary, command_word);
-  if (keyword) {
-    result_.lexems.add_command(*keyword);
+  const auto index = keyword_index(dialect_.dictionary, command_word);
+  if (index) {
+    result_.lexems.add_command(*index);
   } else if (!passed_over(command_word)) {
     console::print("Command " + std::string(command_word) + " not found!");
     return Outcome::rejected;
   }
   value_text(segment, command_word, value_);
   add_value_token(result_.lexems, value_);
-  const KeywordRole role = keyword ? roles_[*keyword] : KeywordRole{};
-  if (role.declaration != nullptr) {
-    declare(*role.declaration, words_, result_.variables);
+  // A command word passed over does nothing more, like an inert keyword.
+  const Keyword* keyword = index ? &dialect_.dictionary.func[*index] : nullptr;
+  const Role role = keyword ? keyword->role : Role::inert;
+  if (role == Role::declaration) {
+    declare(*keyword, words_, result_.variables);
   }
   if (dialect_.plus_pair) {
     plus_pair(words_, result_.variables);
   }
-  return role.ends ? Outcome::ended : Outcome::go_on;
+  return role == Role::ending ? Outcome::ended : Outcome::go_on;
 }
 
 }  // namespace

@@ -33,8 +33,10 @@ std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path =
 // The same on a script's text, once its line ends are line feeds.
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source);
 
-// Walks the tokens once against the variables. A failing statement is
-// skipped; a LOG of no variable ends the walk.
-void parser(const TokenList& lexems, const Dialect& dialect, Variables& variables);
+// Walks the tokens once against the variables, each command acting as the
+// role of its keyword says. A failing statement is skipped; a LOG of no
+// variable ends the walk. The keyword table is taken as the drivers hold it
+// but not read: every command token carries its keyword's role.
+void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables);
 
 }  // namespace semicolon

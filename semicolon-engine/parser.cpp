@@ -13,19 +13,17 @@ class Executor {
  public:
   enum class Walk { go_on, stop };
 
-  Executor(Variables& variables, bool input_and_delete)
-      : variables_(variables), input_and_delete_(input_and_delete) {}
+  explicit Executor(Variables& variables) : variables_(variables) {}
 
   Walk position(const Token& token, const std::optional<Token>& following);
 
  private:
-  Walk act(std::string_view func, const Value& value);
+  Walk act(Role role, const Value& value);
   Walk log(const Value& value);
   void input(const Value& value);
   void remove(const Value& value);
 
   Variables& variables_;
-  bool input_and_delete_;
 };
 
 void print_not_exist(std::string_view name) { console::print("Variable " + std::string(name) + " not exist!"); }
@@ -48,20 +46,26 @@ Executor::Walk Executor::position(const Token& token, const std::optional<Token>
     if (command == nullptr || value == nullptr) {
       return Walk::go_on;  // a command acts only on the value token right after it
     }
-    return act(command->func, value->value);
+    return act(command->role, value->value);
   } catch (...) {
     return Walk::go_on;  // a failing statement is skipped without a word
   }
 }
 
-Executor::Walk Executor::act(std::string_view func, const Value& value) {
-  if (func == "LOG") {
-    return log(value);
-  }
-  if (input_and_delete_ && func == "INPUT") {
-    input(value);
-  } else if (input_and_delete_ && func == "DELETE") {
-    remove(value);
+Executor::Walk Executor::act(Role role, const Value& value) {
+  switch (role) {
+    case Role::log:
+      return log(value);
+    case Role::input:
+      input(value);
+      break;
+    case Role::remove:
+      remove(value);
+      break;
+    case Role::declaration:
+    case Role::ending:
+    case Role::inert:
+      break;  // the lexer's work, or none
   }
   return Walk::go_on;
 }
@@ -117,11 +121,11 @@ void Executor::remove(const Value& value) {
 
 }  // namespace
 
-void parser(const TokenList& lexems, const Dialect& dialect, Variables& variables) {
+void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables) {
   if (lexems.empty()) {
     return;
   }
-  Executor executor(variables, dialect.input_and_delete);
+  Executor executor(variables);
   auto reader = lexems.reader();
   std::optional<Token> current = reader.next();
   while (current) {

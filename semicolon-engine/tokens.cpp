@@ -74,8 +74,10 @@ std::optional<Token> TokenList::Reader::next() {
   }
   const auto tag = static_cast<std::uint8_t>(list_.bytes_[pos_++]);
   switch (tag & ~long_flag) {
-    case command:
-      return CommandToken{list_.keywords_[static_cast<std::uint8_t>(list_.bytes_[pos_++])]};
+    case command: {
+      const Keyword& keyword = list_.keywords_[static_cast<std::uint8_t>(list_.bytes_[pos_++])];
+      return CommandToken{keyword.word, keyword.role};
+    }
     case string:
       return ValueToken{StringValue{read_text(tag)}};
     case number:

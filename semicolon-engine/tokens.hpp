@@ -6,7 +6,6 @@
 // spend several times its own size on token objects.
 #pragma once
 
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,10 +15,13 @@
 #include <variant>
 #include <vector>
 
+#include "dialect.hpp"
+
 namespace semicolon {
 
 struct CommandToken {
   std::string_view func;  // the keyword, as the keyword table spells it
+  Role role;
 };
 
 struct StringValue {
@@ -44,8 +46,9 @@ std::string_view type_name(const Value& value);
 
 class TokenList {
  public:
-  // Command tokens refer to `keywords` by position; it must outlive the list.
-  explicit TokenList(std::span<const std::string_view> keywords) : keywords_(keywords) {}
+  // Command tokens refer to the rows of `keywords` by position; the rows
+  // must outlive the list.
+  explicit TokenList(std::span<const Keyword> keywords) : keywords_(keywords) {}
 
   void add_command(std::size_t keyword_index);
   // A long text is taken whole and `text` is left empty; a short one is
@@ -83,7 +86,7 @@ class TokenList {
   void add_text(std::uint8_t tag, std::string& text);
   void add_count(std::uint64_t count);
 
-  std::span<const std::string_view> keywords_;
+  std::span<const Keyword> keywords_;
   std::string bytes_;
   // Long texts are moved here whole rather than copied into the buffer, so
   // that a huge statement is never held twice.

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     if (!result) {
       return driver::stop(program, "the script holds no program to run");
     }
-    semicolon::parser(result->lexems, core_keyword_set::dialect, result->variables);
+    semicolon::parser(result->lexems, core_keyword_set::dictionary, result->variables);
   } catch (const std::exception& failure) {
     return driver::stop(program, failure.what());
   }

@@ -2,19 +2,26 @@
 
 namespace full_keyword_set {
 
-const semicolon::Dictionary dictionary{
-    {"LOG", "END", "CLOSE", "FUNC", "INPUT", "DELETE", "_str", "_int", "_float"},
-};
+using semicolon::Role;
+
+const semicolon::Dictionary dictionary{{
+    {"LOG", Role::log, ""},
+    {"END", Role::ending, ""},
+    {"CLOSE", Role::ending, ""},
+    {"FUNC", Role::inert, ""},
+    {"INPUT", Role::input, ""},
+    {"DELETE", Role::remove, ""},
+    {"_str", Role::declaration, "str"},
+    {"_int", Role::declaration, "int"},
+    {"_float", Role::declaration, "float"},
+}};
 
 const semicolon::Dialect dialect{
     .dictionary = dictionary,
     .skip = semicolon::SkipRule::hash_first,
     .passes_over_blank_or_hash = true,
-    .declarations = {{"_str", "str"}, {"_int", "int"}, {"_float", "float"}},
     .plus_pair = true,
-    .endings = {"CLOSE", "END"},
     .running_out_prints_123 = true,
-    .input_and_delete = true,
 };
 
 }  // namespace full_keyword_set

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     auto result = semicolon::Lexer(full_keyword_set::dialect, path);
     try {
       if (result) {
-        semicolon::parser(result->lexems, full_keyword_set::dialect, result->variables);
+        semicolon::parser(result->lexems, full_keyword_set::dictionary, result->variables);
       }
     } catch (...) {
       // A walk that fails ends silently; the run still ends normally.
