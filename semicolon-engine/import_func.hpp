@@ -3,20 +3,20 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "dialect.hpp"
+#include "failure.hpp"
 #include "tokens.hpp"
 #include "variables.hpp"
 
 namespace semicolon {
 
 // The lexer could not make sense of a statement; the run stops.
-class LexError : public std::runtime_error {
+class LexError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 struct LexResult {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "console.hpp"
+#include "failure.hpp"
 
 namespace semicolon {
 
@@ -47,7 +48,7 @@ Executor::Walk Executor::position(const Token& token, const std::optional<Token>
       return Walk::go_on;  // a command acts only on the value token right after it
     }
     return act(command->role, value->value);
-  } catch (...) {
+  } catch (const Failure&) {
     return Walk::go_on;  // a failing statement is skipped without a word
   }
 }

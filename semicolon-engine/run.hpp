@@ -1,15 +1,16 @@
 // What both semicolon drivers need around lexing and executing.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "failure.hpp"
 
 namespace semicolon {
 
 // The command line lacks the script path.
-class UsageError : public std::runtime_error {
+class UsageError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // The first command-line argument; further ones are ignored.

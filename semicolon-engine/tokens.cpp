@@ -1,6 +1,5 @@
 #include "tokens.hpp"
 
-#include <stdexcept>
 #include <utility>
 
 namespace semicolon {
@@ -27,7 +26,7 @@ std::string_view type_name(const Value& value) { return std::visit(TypeName{}, v
 
 void TokenList::add_command(std::size_t keyword_index) {
   if (keyword_index >= keywords_.size() || keyword_index > 0xFF) {
-    throw std::out_of_range("keyword outside the table");
+    throw UnknownKeyword("no keyword at position " + std::to_string(keyword_index) + " of the table");
   }
   bytes_.push_back(static_cast<char>(command));
   bytes_.push_back(static_cast<char>(keyword_index));

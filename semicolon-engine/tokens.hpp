@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialect.hpp"
+#include "failure.hpp"
 
 namespace semicolon {
 
@@ -44,12 +45,19 @@ using Token = std::variant<CommandToken, ValueToken>;
 // "string", "number" or "undefined".
 std::string_view type_name(const Value& value);
 
+// A command token for a position that the keyword table does not have.
+class UnknownKeyword : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 class TokenList {
  public:
   // Command tokens refer to the rows of `keywords` by position; the rows
   // must outlive the list.
   explicit TokenList(std::span<const Keyword> keywords) : keywords_(keywords) {}
 
+  // Throws UnknownKeyword for a position outside the table.
   void add_command(std::size_t keyword_index);
   // A long text is taken whole and `text` is left empty; a short one is
   // copied and `text` keeps its contents and storage for reuse.

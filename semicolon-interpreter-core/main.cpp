@@ -1,9 +1,9 @@
 // Runs a script of the semicolon dialect with the core keyword set.
-#include <exception>
 #include <string_view>
 
 #include "dictionary.hpp"
 #include "driver.hpp"
+#include "failure.hpp"
 #include "import_func.hpp"
 #include "run.hpp"
 
@@ -12,15 +12,11 @@ constexpr std::string_view program = "semicolon-interpreter-core";
 }
 
 int main(int argc, char** argv) {
-  try {
-    const std::string path = semicolon::script_path(argc, argv);
-    auto result = semicolon::Lexer(core_keyword_set::dialect, path);
+  return driver::run(program, [&] {
+    auto result = semicolon::Lexer(core_keyword_set::dialect, semicolon::script_path(argc, argv));
     if (!result) {
-      return driver::stop(program, "the script holds no program to run");
+      throw Failure("the script holds no program to run");  // no token list to walk
     }
     semicolon::parser(result->lexems, core_keyword_set::dictionary, result->variables);
-  } catch (const std::exception& failure) {
-    return driver::stop(program, failure.what());
-  }
-  return driver::finish(program);
+  });
 }
