@@ -37,17 +37,27 @@ bool same(const arithmetic::Number& a, const arithmetic::Number& b) {
   return x == y && std::signbit(x) == std::signbit(y);
 }
 
-// An eighth of a program's budget: a whole one takes seconds to spend.
-constexpr std::uint64_t fuzz_budget = arithmetic::WorkBudget::per_program / 8;
+// The bound on the work of one input, in the evaluator's step weights: the
+// evaluator itself runs any expression to its end, however long it takes.
+constexpr std::uint64_t max_weight = std::uint64_t{1} << 25;
+struct WorkSpent {};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  arithmetic::WorkBudget budget(fuzz_budget);
+  std::uint64_t spent = 0;
+  const StepHook bound = [&spent](std::uint64_t weight) {
+    spent += weight;
+    if (spent > max_weight) {
+      throw WorkSpent{};
+    }
+  };
   arithmetic::Number value;
   try {
-    value = arithmetic::evaluate(std::string_view(reinterpret_cast<const char*>(data), size), budget);
+    value = arithmetic::evaluate(std::string_view(reinterpret_cast<const char*>(data), size), bound);
   } catch (const arithmetic::EvaluationError&) {
+    return 0;
+  } catch (const WorkSpent&) {
     return 0;
   }
   const std::string printed = arithmetic::format(value);

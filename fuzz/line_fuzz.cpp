@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,13 +28,15 @@ namespace {
 
 namespace canvas = line::libs::canvas;
 
-// A 512th of the interpreter's budget. With the sanitizers on, an exception
-// thrown deep in nested calls clears the shadow of the whole stack, so a
-// failing statement there costs tens of microseconds; with this budget the
-// worst programs found take about half a second. The arithmetic budget is
-// scaled alike. The bounds themselves are tested end to end.
-constexpr std::uint64_t fuzz_work = std::uint64_t{1} << 13;
-constexpr std::uint64_t fuzz_arithmetic = line::arithmetic::WorkBudget::per_program / 512;
+// The bound on the work of one input, beyond lexing the input itself, in
+// the interpreter's step weights (about a line lexed or a limb of a whole
+// number touched each): the interpreter runs any program to its end, so
+// the bound lives here. With the sanitizers on, an exception thrown deep in
+// nested calls clears the shadow of the whole stack, so a failing statement
+// there costs tens of microseconds; with this bound the worst programs found
+// take well under a second.
+constexpr std::uint64_t max_weight = std::uint64_t{1} << 16;
+struct WorkSpent {};
 
 std::filesystem::path scratch;
 std::filesystem::path fuzzer_directory;
@@ -92,18 +95,21 @@ void reset_canvas() {
 
 // What the interpreter's driver does, except that only the failures a run
 // may end with are caught: anything else reaching here is a fault.
-void lex_and_run(const line::Lines& strings) {
-  line::Limits limits;
-  limits.work_left = fuzz_work + line::Limits::lexing_work(strings);
-  limits.numbers = line::arithmetic::WorkBudget(fuzz_arithmetic);
-  try {
-    std::optional<line::LexResult> result = line::Lexer::get_lexems(strings, limits);
-    if (result) {
-      line::Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, limits);
+void lex_and_run(const line::Lines& strings, line::Session& session, std::string_view bytes) {
+  std::uint64_t left = max_weight + bytes.size() / 64 + static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  session.step = [&left](std::uint64_t weight) {
+    if (weight > left) {
+      throw WorkSpent{};
     }
-  } catch (const line::LexError&) {
-  } catch (const line::arithmetic::EvaluationError&) {
-  } catch (const source_text::SourceError&) {
+    left -= weight;
+  };
+  try {
+    std::optional<line::LexResult> result = line::Lexer::get_lexems(strings, session);
+    if (result) {
+      line::Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, session);
+    }
+  } catch (const Failure&) {
+  } catch (const WorkSpent&) {
   }
 }
 
@@ -123,14 +129,15 @@ namespace {
 
 int run_input(std::string_view bytes) {
   write_file("prog.a", bytes);
+  line::Session session;
   line::Lines strings;
   try {
-    strings = line::Lexer::open_file("prog.a");
+    strings = line::Lexer::open_file(session, "prog.a");
   } catch (const source_text::SourceError&) {
     return -1;  // not UTF-8: the interpreter stops before lexing
   }
   reset_canvas();
-  lex_and_run(strings);
+  lex_and_run(strings, session, bytes);
   console::flush();
   return 0;
 }

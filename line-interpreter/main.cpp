@@ -4,25 +4,22 @@
 #include "Parser/parser.hpp"
 #include "console.hpp"
 #include "driver.hpp"
-#include "source_text.hpp"
 
 namespace {
 
 constexpr const char* program = "line-interpreter";
 
-// Lexing and executing: whatever fails here is swallowed, and the run still
-// ends with the elapsed-time line.
-void lex_and_run(const line::Lines& strings) {
+// Lexing and executing: a failure of the language here is swallowed, and
+// the run still ends with the elapsed-time line.
+void lex_and_run(const line::Lines& strings, line::Session& session) {
   try {
-    line::Limits limits;
-    limits.scale_to(strings);
-    std::optional<line::LexResult> lexer_return = line::Lexer::get_lexems(strings, limits);
+    std::optional<line::LexResult> lexer_return = line::Lexer::get_lexems(strings, session);
     if (!lexer_return) {
       return;  // no program: nothing runs
     }
     line::Parser::parser(lexer_return->lexems, lexer_return->variables, lexer_return->user_functions,
-                         lexer_return->used_libs, limits);
-  } catch (const std::exception&) {
+                         lexer_return->used_libs, session);
+  } catch (const Failure&) {
   }
 }
 
@@ -30,19 +27,13 @@ void lex_and_run(const line::Lines& strings) {
 
 int main(int argc, char** argv) {
   console::reserve_standard_descriptors();  // before the window toolkit opens its sockets
-  try {
+  return driver::run(program, [&] {
     line::libs::initialise();
-  } catch (const std::exception& error) {
-    return driver::stop(program, error.what());
-  }
-  const driver::Stopwatch stopwatch;
-  line::Lines strings;
-  try {
-    strings = argc > 1 ? line::Lexer::open_file(argv[1]) : line::Lexer::open_file();
-  } catch (const source_text::SourceError& error) {
-    return driver::stop(program, error.what());
-  }
-  lex_and_run(strings);
-  console::print(stopwatch.elapsed_text());
-  return driver::finish(program);
+    const driver::Stopwatch stopwatch;
+    line::Session session;
+    const line::Lines strings =
+        argc > 1 ? line::Lexer::open_file(session, argv[1]) : line::Lexer::open_file(session);
+    lex_and_run(strings, session);
+    console::print(stopwatch.elapsed_text());
+  });
 }

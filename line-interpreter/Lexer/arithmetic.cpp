@@ -37,6 +37,8 @@ std::uint64_t limbs_of(const Number& value) {
   return whole == nullptr ? 1 : mpz_size(whole->get_mpz_t()) + 1;
 }
 
+// The weights of steps, for a host's step hook, in limbs touched.
+
 // Linear in the operands, and more when both are long (a product or a
 // quotient of two long numbers costs about n log n).
 std::uint64_t operation_cost(const Number& a, const Number& b) {
@@ -326,8 +328,8 @@ Number negate(Number value) {
   return -std::get<double>(value);
 }
 
-void apply(char op, Number& a, const Number& b, WorkBudget& budget) {
-  budget.spend(operation_cost(a, b));
+void apply(char op, Number& a, const Number& b, const StepHook& hook) {
+  report_step(hook, operation_cost(a, b));
   switch (op) {
     case '+':
       return add(a, b);
@@ -414,9 +416,9 @@ Number fraction_literal(const std::string& literal) {
 
 class Scanner {
  public:
-  Scanner(std::string_view text, WorkBudget& budget) : text_(text), budget_(budget) {}
+  Scanner(std::string_view text, const StepHook& hook) : text_(text), hook_(hook) {}
 
-  WorkBudget& budget() { return budget_; }
+  const StepHook& hook() const { return hook_; }
 
   bool at_end() {
     skip_space();
@@ -477,10 +479,10 @@ class Scanner {
       fail("not a literal");
     }
     if (point || exponent) {
-      budget_.spend(cleaned.size() / 16 + 1);
+      report_step(hook_, cleaned.size() / 16 + 1);
       return fraction_literal(cleaned);
     }
-    budget_.spend(conversion_cost(cleaned.size() / 19 + 1));
+    report_step(hook_, conversion_cost(cleaned.size() / 19 + 1));
     return whole_literal(cleaned);
   }
 
@@ -523,7 +525,7 @@ class Scanner {
   }
 
   std::string_view text_;
-  WorkBudget& budget_;
+  const StepHook& hook_;
   std::size_t pos_ = 0;
 };
 
@@ -550,7 +552,7 @@ Number factor(Scanner& scanner) {
   } while (scanner.take_power());
   Number value = with_signs(chain.back().negative, std::move(chain.back().base));
   for (std::size_t i = chain.size() - 1; i-- > 0;) {
-    scanner.budget().spend(power_cost(chain[i].base, value));
+    report_step(scanner.hook(), power_cost(chain[i].base, value));
     value = with_signs(chain[i].negative, power(chain[i].base, value));
   }
   return value;
@@ -559,7 +561,7 @@ Number factor(Scanner& scanner) {
 Number term(Scanner& scanner) {
   Number value = factor(scanner);
   while (const auto op = scanner.take_operator("*/%")) {
-    apply(*op, value, factor(scanner), scanner.budget());
+    apply(*op, value, factor(scanner), scanner.hook());
   }
   return value;
 }
@@ -567,28 +569,15 @@ Number term(Scanner& scanner) {
 Number sum(Scanner& scanner) {
   Number value = term(scanner);
   while (const auto op = scanner.take_operator("+-")) {
-    apply(*op, value, term(scanner), scanner.budget());
+    apply(*op, value, term(scanner), scanner.hook());
   }
   return value;
 }
 
 }  // namespace
 
-void WorkBudget::spend(std::uint64_t units) {
-  if (left_ < units) {
-    left_ = 0;
-    fail("the program did too much arithmetic");
-  }
-  left_ -= units;
-}
-
-Number evaluate(std::string_view expression) {
-  WorkBudget budget;
-  return evaluate(expression, budget);
-}
-
-Number evaluate(std::string_view expression, WorkBudget& budget) {
-  Scanner scanner(expression, budget);
+Number evaluate(std::string_view expression, const StepHook& hook) {
+  Scanner scanner(expression, hook);
   Number value = sum(scanner);
   if (!scanner.at_end()) {
     fail("text after the expression");
@@ -596,12 +585,8 @@ Number evaluate(std::string_view expression, WorkBudget& budget) {
   return value;
 }
 
-std::string format(const Number& number, WorkBudget& budget) {
-  budget.spend(printing_cost(number));
-  return format(number);
-}
-
-std::string format(const Number& number) {
+std::string format(const Number& number, const StepHook& hook) {
+  report_step(hook, printing_cost(number));
   if (const auto* whole = std::get_if<mpz_class>(&number)) {
     return number_text::format_whole(*whole);
   }

@@ -4,11 +4,12 @@
 
 #include <gmpxx.h>
 
-#include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "failure.hpp"
+#include "step_hook.hpp"
 
 namespace line::arithmetic {
 
@@ -16,33 +17,15 @@ using Number = std::variant<mpz_class, double>;
 
 // The text is no expression, or its value cannot be computed (a zero
 // divisor, a power beyond the double range, a whole number too large).
-class EvaluationError : public std::runtime_error {
+class EvaluationError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
-// Work on whole numbers, counted in units of about one limb (64 bits) of
-// operand touched. Each operation is bounded by the width limit, but a long
-// text or a long script of operations on near-limit numbers is not, so one
-// budget serves all evaluations of a program.
-class WorkBudget {
- public:
-  static constexpr std::uint64_t per_program = std::uint64_t{1} << 28;  // about two seconds at worst
-
-  explicit WorkBudget(std::uint64_t units = per_program) : left_(units) {}
-
-  // Throws EvaluationError once the budget is spent.
-  void spend(std::uint64_t units);
-
- private:
-  std::uint64_t left_;
-};
-
-Number evaluate(std::string_view expression, WorkBudget& budget);
-Number evaluate(std::string_view expression);  // with a budget of its own
+// Each step, weighted by the limbs it touches, goes to `hook` first.
+Number evaluate(std::string_view expression, const StepHook& hook = {});
 
 // The number text form of either kind of number.
-std::string format(const Number& number);
-std::string format(const Number& number, WorkBudget& budget);
+std::string format(const Number& number, const StepHook& hook = {});
 
 }  // namespace line::arithmetic

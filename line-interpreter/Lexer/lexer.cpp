@@ -1,12 +1,10 @@
 #include "lexer.hpp"
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 
 #include "console.hpp"
 #include "libs/library.hpp"
-#include "source_text.hpp"
 #include "text.hpp"
 
 namespace line {
@@ -51,44 +49,10 @@ RecordingState& recording_state() {
   return state;
 }
 
-// Stable storage for texts that are not slices of a source line.
-class TextArena {
- public:
-  std::string_view keep(std::string_view text) {
-    if (text.empty()) {
-      return {};
-    }
-    if (text.size() > max_block / 4) {
-      return store(std::make_unique<char[]>(text.size()), text);
-    }
-    if (used_ + text.size() > capacity_) {
-      // Blocks start small, since most runs (an included file, a body) keep little.
-      capacity_ = std::max(text.size(), std::min(max_block, capacity_ == 0 ? min_block : capacity_ * 2));
-      blocks_.push_back(std::make_unique<char[]>(capacity_));
-      used_ = 0;
-    }
-    char* target = blocks_.back().get() + used_;
-    std::copy(text.begin(), text.end(), target);
-    used_ += text.size();
-    return {target, text.size()};
-  }
-
- private:
-  static constexpr std::size_t min_block = 256;
-  static constexpr std::size_t max_block = 1 << 16;
-
-  std::string_view store(std::unique_ptr<char[]> block, std::string_view text) {
-    std::copy(text.begin(), text.end(), block.get());
-    std::string_view kept(block.get(), text.size());
-    // Keep the current small block last so that small texts go on filling it.
-    blocks_.insert(blocks_.empty() ? blocks_.end() : blocks_.end() - 1, std::move(block));
-    return kept;
-  }
-
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t used_ = 0;
-  std::size_t capacity_ = 0;
-};
+// Weights of lexing steps for a host's step hook: reading and lexing are
+// linear in the bytes, so a long line weighs more.
+constexpr std::uint64_t bytes_per_unit = 64;
+constexpr std::uint64_t include_weight = 64;
 
 // The first words of a line as the lexer cuts them: "(" counts as a space,
 // ")" vanishes, and the line is split at single spaces. Only as many words
@@ -127,48 +91,44 @@ LineWords cut_words(std::string_view line, std::size_t wanted) {
   return cut;
 }
 
-// The line without any occurrence of the command word, left-trimmed, without
-// parentheses; built in `scratch`, which the caller reuses from line to line.
-std::string_view cut_value_text(std::string_view line, std::string_view command, std::string& scratch) {
-  scratch.clear();
-  text::replace_all_into(scratch, line, command, "");
-  const std::size_t start = scratch.size() - text::left_trim(scratch).size();
-  const auto kept_end = std::remove_if(scratch.begin() + static_cast<std::ptrdiff_t>(start), scratch.end(),
-                                       [](char c) { return c == '(' || c == ')'; });
-  scratch.erase(kept_end, scratch.end());
-  return std::string_view(scratch).substr(start);
+// The pieces of the line that the value text is made of, in order: the
+// parts between occurrences of the command word, left-trimmed as one text,
+// then cut at the parentheses. Occurrences of a UTF-8 word begin and end on
+// character boundaries, so trimming part by part trims the joined text.
+template <class Visit>
+void for_each_value_piece(std::string_view line, std::string_view command, Visit visit) {
+  bool trimming = true;
+  const auto part = [&](std::string_view text) {
+    if (trimming) {
+      text = text::left_trim(text);
+      if (text.empty()) {
+        return;
+      }
+      trimming = false;
+    }
+    for (std::size_t start = 0;;) {
+      const std::size_t paren = text.find_first_of("()", start);
+      const std::string_view piece = text.substr(start, paren - start);
+      if (!piece.empty()) {
+        visit(piece);
+      }
+      if (paren == std::string_view::npos) {
+        return;
+      }
+      start = paren + 1;
+    }
+  };
+  std::size_t from = 0;
+  for (std::size_t at = 0; !command.empty() && (at = text::find(line, command, from)) != std::string_view::npos;) {
+    part(line.substr(from, at - from));
+    from = at + command.size();
+  }
+  part(line.substr(from));
 }
-
-bool all_white_space(std::string_view text) { return text::left_trim(text).empty(); }
-
-// The value text as a slice of the line, for the usual shape: white space,
-// the command word once, white space, "(", a value without parentheses, ")".
-// Other shapes give nothing, and the caller cuts the value the long way.
-std::optional<std::string_view> value_slice(std::string_view line, std::string_view command) {
-  const std::size_t at = text::find(line, command);
-  if (command.empty() || at == std::string_view::npos || !all_white_space(line.substr(0, at))) {
-    return std::nullopt;
-  }
-  const std::string_view rest = line.substr(at + command.size());
-  if (text::find(rest, command) != std::string_view::npos) {
-    return std::nullopt;
-  }
-  const std::string_view trimmed = text::left_trim(rest);
-  if (trimmed.size() < 2 || trimmed.front() != '(' || trimmed.back() != ')') {
-    return std::nullopt;
-  }
-  const std::string_view inner = trimmed.substr(1, trimmed.size() - 2);
-  if (inner.find('(') != std::string_view::npos || inner.find(')') != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return inner;
-}
-
-void adopt(TextOwners& into, const TextOwners& from) { into.insert(into.end(), from.begin(), from.end()); }
 
 // The known words: the nine built-in ones, and what `func` and `use` lines
 // add. Every view stays valid as long as the run's result (static texts, the
-// result's arena, a library's own table). Adding a word again changes nothing.
+// session's store, a library's own table). Adding a word again changes nothing.
 class KnownWords {
  public:
   std::optional<std::string_view> find(std::string_view word) const {
@@ -199,17 +159,18 @@ struct Lexed {
 };
 
 LexResult join(Lexed lexed) {
-  std::size_t total = 0;
-  for (const auto& chunk : lexed.chunks) {
-    total += chunk.size();
-  }
   if (lexed.chunks.size() == 1) {
     lexed.result.lexems = std::move(lexed.chunks.front());
     return std::move(lexed.result);
   }
-  lexed.result.lexems.reserve(total);
+  std::size_t total = 0;
   for (const auto& chunk : lexed.chunks) {
+    total += chunk.size();
+  }
+  lexed.result.lexems.reserve(total);
+  for (auto& chunk : lexed.chunks) {
     lexed.result.lexems.insert(lexed.result.lexems.end(), chunk.begin(), chunk.end());
+    chunk = {};
   }
   return std::move(lexed.result);
 }
@@ -217,28 +178,21 @@ LexResult join(Lexed lexed) {
 // One lexing run over a list of lines.
 class Run {
  public:
-  Run(const Lines& strings, Limits& limits, int include_depth)
-      : strings_(strings), limits_(limits), include_depth_(include_depth) {
+  Run(Session& session, int include_depth) : session_(session), include_depth_(include_depth) {
     result_.used_libs.assign(libs::all().size(), false);
-    result_.owners = strings.owners;
-    result_.owners.push_back(arena_);
-    own_.reserve(strings.items.size());  // at most one statement per line
   }
 
-  std::optional<Lexed> lex() {
-    const std::size_t count = strings_.items.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      limits_.spend(Limits::line_work(strings_.items[i]));
-      switch (lex_line(strings_.items[i])) {
-        case Outcome::next:
-          break;
-        case Outcome::end:
-          return finish();
-        case Outcome::no_program:
-          return std::nullopt;
-      }
+  std::optional<Lexed> lex(const Lines& strings) {
+    Outcome outcome = Outcome::no_program;
+    strings.for_each([&](std::string_view line) {
+      report_step(session_.step, 1 + line.size() / bytes_per_unit);
+      outcome = lex_line(line);
+      return outcome == Outcome::next;
+    });
+    if (outcome != Outcome::end) {
+      return std::nullopt;
     }
-    return std::nullopt;
+    return finish();
   }
 
  private:
@@ -254,14 +208,14 @@ class Run {
     }
     const std::string_view command = text::left_trim(cut.words[0]);
     if (const auto known = known_.find(command)) {
-      const std::string_view value = value_text(line, command);
-      append(CommandStatement{*known, value});
+      const std::string_view value = value_text(line, command, session_.texts);
+      own_.push_back(CommandStatement{*known, value});
       handle_command(line, cut, command, value);
     } else if (const DeclarationWord* declaration = find_declaration_word(command)) {
       if (!cut.has(2)) {
         throw LexError("a declaration needs a name");
       }
-      append(Declaration{declaration->kind, arena_->keep(cut.words[1])});
+      own_.push_back(Declaration{declaration->kind, session_.texts.keep(cut.words[1])});
     } else {
       console::print("Function " + std::string(command) + " not found!");
       return Outcome::no_program;
@@ -288,41 +242,20 @@ class Run {
     }
   }
 
-  std::string_view value_text(std::string_view line, std::string_view command) {
-    if (const auto slice = value_slice(line, command)) {
-      return *slice;
-    }
-    return arena_->keep(cut_value_text(line, command, scratch_));
-  }
-
-  void append(Statement statement) {
-    if (++statement_count_ > Limits::max_statements) {
-      throw LexError("too many statements");
-    }
-    own_.push_back(statement);
-  }
-
   void include(std::string_view value) {
     if (include_depth_ + 1 > Limits::max_include_depth) {
       throw LexError("inclusion nested too deep");
     }
     const std::string path = text::remove_chars(value, "\"");
-    const Lines lines = Lexer::open_file(path);
-    limits_.spend_include(path, lines);
-    std::optional<Lexed> nested = Run(lines, limits_, include_depth_ + 1).lex();
+    const Lines lines = Lexer::open_file(session_, path);
+    report_step(session_.step, include_weight);
+    std::optional<Lexed> nested = Run(session_, include_depth_ + 1).lex(lines);
     if (!nested) {
       throw LexError("an included file holds no program");
     }
     // The including run's entries win.
     result_.variables.merge_missing(std::move(nested->result.variables));
-    for (const auto& chunk : nested->chunks) {
-      statement_count_ += chunk.size();
-    }
-    if (statement_count_ > Limits::max_statements) {
-      throw LexError("too many statements");
-    }
     included_.push_back(std::move(nested->chunks));
-    adopt(result_.owners, nested->result.owners);
   }
 
   void use_library(std::string_view value) {
@@ -346,19 +279,17 @@ class Run {
     state.commands = std::make_shared<Lines>();
     ++state.generation;
     recording_ = true;
-    known_.add(arena_->keep(cut.words[1]));
+    known_.add(session_.texts.keep(cut.words[1]));
   }
 
   void record(std::string_view line) {
     RecordingState& state = recording_state();
     if (!recorded_generation_ || *recorded_generation_ != state.generation) {
-      // First line into this list from this run: the list must keep this
-      // run's buffers alive, and the table must map the name to the list.
-      adopt(state.commands->owners, strings_.owners);
+      // First line into this list from this run: the table maps the name to it.
       result_.user_functions.assign(state.func_name, state.commands);
       recorded_generation_ = state.generation;
     }
-    state.commands->items.push_back(line);
+    state.commands->push_back(line);
   }
 
   void initialise_variable(const LineWords& cut, std::string_view command) {
@@ -379,7 +310,7 @@ class Run {
     std::string unquoted = text::remove_chars(initialiser, "\"");
     Variable entry{std::move(unquoted), declaration->tag};
     if (declaration->word != "_str" && text::has_non_word_char(initialiser)) {
-      entry.value = arithmetic::evaluate(std::get<std::string>(entry.value), limits_.numbers);
+      entry.value = arithmetic::evaluate(std::get<std::string>(entry.value), session_.step);
     }
     result_.variables.assign(cut.words[1], std::move(entry));
   }
@@ -395,65 +326,41 @@ class Run {
     return lexed;
   }
 
-  const Lines& strings_;
-  Limits& limits_;
+  Session& session_;
   const int include_depth_;
-  std::shared_ptr<TextArena> arena_ = std::make_shared<TextArena>();
   LexResult result_;
   KnownWords known_;
   std::vector<Statement> own_;
   std::vector<Chunks> included_;  // one entry per include, in include order
-  std::size_t statement_count_ = 0;
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;
-  std::string scratch_;
 };
 
 }  // namespace
 
-Lines Lexer::open_file(const std::string& file) {
-  auto source = std::make_shared<const std::string>(source_text::read(file));
-  Lines lines;
-  std::string_view rest = text::left_trim(*source);
-  lines.items = text::split_at(rest, '\n');
-  lines.owners.push_back(std::move(source));
-  return lines;
-}
-
-std::uint64_t Limits::lexing_work(const Lines& lines) {
-  std::uint64_t units = 0;
-  for (const std::string_view line : lines.items) {
-    units += line_work(line);
+std::string_view value_text(std::string_view line, std::string_view command, TextStore& store) {
+  std::string_view first;
+  std::size_t pieces = 0;
+  for_each_value_piece(line, command, [&](std::string_view piece) {
+    if (pieces++ == 0) {
+      first = piece;
+    }
+  });
+  if (pieces <= 1) {
+    return first;  // the usual shape: a slice of the line
   }
-  return units;
+  std::string joined;
+  joined.reserve(line.size());
+  for_each_value_piece(line, command, [&](std::string_view piece) { joined.append(piece); });
+  return store.keep(joined);
 }
 
-std::uint64_t Limits::reading_work(const Lines& lines) {
-  std::uint64_t bytes = 0;
-  for (const std::string_view line : lines.items) {
-    bytes += line.size() + 1;
-  }
-  return bytes / bytes_per_unit;
+Lines Lexer::open_file(Session& session, const std::string& file) {
+  return Lines(text::left_trim(session.texts.file(file)));
 }
 
-void Limits::spend_include(std::string_view path, const Lines& lines) {
-  if (files_read.contains(path)) {
-    spend(include_cost + reading_work(lines));
-    return;
-  }
-  files_read.assign(path, true);
-  work_left += lexing_work(lines);  // its own lexing, charged line by line, is free
-}
-
-void Limits::spend(std::uint64_t units) {
-  if (work_left < units) {
-    throw LexError("the program does too much work");
-  }
-  work_left -= units;
-}
-
-std::optional<LexResult> Lexer::get_lexems(const Lines& strings, Limits& limits) {
-  std::optional<Lexed> lexed = Run(strings, limits, 0).lex();
+std::optional<LexResult> Lexer::get_lexems(const Lines& strings, Session& session) {
+  std::optional<Lexed> lexed = Run(session, 0).lex(strings);
   if (!lexed) {
     return std::nullopt;
   }

@@ -1,156 +1,161 @@
 #include "parser.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
+#include "Lexer/lexer.hpp"
 #include "Lexer/libs/library.hpp"
 #include "console.hpp"
-#include "number_text.hpp"
 #include "text.hpp"
 
 namespace line {
 
 namespace {
 
-std::string value_text(const Value& value, arithmetic::WorkBudget& budget) {
-  if (const auto* text = std::get_if<std::string>(&value)) {
-    return *text;
-  }
-  return arithmetic::format(std::get<arithmetic::Number>(value), budget);
-}
+constexpr std::uint64_t call_weight = 8;  // for a host's step hook
 
-// The four tests' shared view of one command statement.
+// What the handlers of one walk share.
 struct Walk {
   Variables& variables;
   const UserFunctions& usr_funcs;
   const LibrarySwitches& used_libs;
-  Limits& limits;
+  Session& session;
   int call_depth;
-
-  void run(const CommandStatement& statement) const {
-    log(statement);
-    dispatch_to_libraries(statement);
-    input(statement);
-    remove(statement);
-    call(statement);
-  }
-
-  void log(const CommandStatement& statement) const {
-    if (statement.word != "log") {
-      return;
-    }
-    const std::string_view value = statement.value;
-    if (value.find('"') != std::string_view::npos) {
-      console::print(text::remove_chars(value, "\""));
-    } else if (const Variable* entry = variables.find(value)) {
-      console::print(value_text(entry->value, limits.numbers));
-    } else if (text::has_non_word_char(value)) {
-      log_evaluation(value);
-    } else {
-      console::print("Variable " + std::string(value) + " not exist!!!");
-    }
-  }
-
-  void log_evaluation(std::string_view value) const {
-    std::string printed;
-    try {
-      printed = arithmetic::format(arithmetic::evaluate(value, limits.numbers), limits.numbers);
-    } catch (const arithmetic::EvaluationError&) {
-      printed = "Function " + std::string(value) + " not found!!!";
-    }
-    console::print(printed);
-  }
-
-  // The value text, left-trimmed and unquoted, cut at commas; at most four
-  // parameters reach a library, each without its spaces.
-  static std::vector<std::string> parameters(std::string_view value) {
-    const std::string unquoted = text::remove_chars(text::left_trim(value), "\"");
-    std::vector<std::string> result;
-    for (const std::string_view part : text::split_at(unquoted, ',', 4)) {
-      result.push_back(text::remove_chars(part, " "));
-    }
-    return result;
-  }
-
-  void dispatch_to_libraries(const CommandStatement& statement) const {
-    if (std::find(used_libs.begin(), used_libs.end(), true) == used_libs.end()) {
-      return;  // the common case: no library switched on
-    }
-    for (libs::Library* library : libs::all()) {
-      const bool on = library->slot() < used_libs.size() && used_libs[library->slot()];
-      if (!on) {
-        continue;
-      }
-      for (const std::string_view command : library->commands()) {
-        if (command == statement.word) {
-          library->find_command(statement.word, parameters(statement.value));
-          break;
-        }
-      }
-    }
-  }
-
-  void input(const CommandStatement& statement) const {
-    if (statement.word != "input") {
-      return;
-    }
-    std::string line = console::read_line();
-    if (Variable* entry = variables.find(statement.value)) {
-      entry->value = std::move(line);
-    } else {
-      console::print("Variable " + std::string(statement.value) + " not exist!");
-    }
-  }
-
-  void remove(const CommandStatement& statement) const {
-    if (statement.word != "delete") {
-      return;
-    }
-    if (!variables.erase(statement.value)) {
-      console::print("Variable " + std::string(statement.value) + " not exist!");
-    }
-  }
-
-  // A call lexes the recorded lines again and walks the result one level
-  // deeper. A call nested too deep, one past the work bound and one whose body
-  // holds no program fail silently, as any statement does, but without an
-  // exception: once the work is spent, every pending walk meets such calls
-  // by the million, and an exception apiece would cost seconds.
-  void call(const CommandStatement& statement) const {
-    if (usr_funcs.empty()) {
-      return;
-    }
-    const RecordedLines* function = usr_funcs.find(statement.word);
-    if (function == nullptr) {
-      return;
-    }
-    if (call_depth + 1 > Limits::max_call_depth || limits.work_left < Limits::call_cost) {
-      return;
-    }
-    limits.spend(Limits::call_cost);
-    const RecordedLines body = *function;
-    std::optional<LexResult> result = Lexer::get_lexems(*body, limits);
-    if (!result) {
-      return;
-    }
-    Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, limits,
-                   call_depth + 1);
-  }
 };
+
+using Handler = void (*)(const Walk&, const CommandStatement&);
+
+std::string value_of(const Value& value, const StepHook& step) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    return *text;
+  }
+  return arithmetic::format(std::get<arithmetic::Number>(value), step);
+}
+
+void log_evaluation(const Walk& walk, std::string_view value) {
+  std::string printed;
+  try {
+    printed = arithmetic::format(arithmetic::evaluate(value, walk.session.step), walk.session.step);
+  } catch (const arithmetic::EvaluationError&) {
+    printed = "Function " + std::string(value) + " not found!!!";
+  }
+  console::print(printed);
+}
+
+void log(const Walk& walk, const CommandStatement& statement) {
+  const std::string_view value = statement.value;
+  if (value.find('"') != std::string_view::npos) {
+    console::print(text::remove_chars(value, "\""));
+  } else if (const Variable* entry = walk.variables.find(value)) {
+    console::print(value_of(entry->value, walk.session.step));
+  } else if (text::has_non_word_char(value)) {
+    log_evaluation(walk, value);
+  } else {
+    console::print("Variable " + std::string(value) + " not exist!!!");
+  }
+}
+
+void input(const Walk& walk, const CommandStatement& statement) {
+  std::string line = console::read_line();
+  if (Variable* entry = walk.variables.find(statement.value)) {
+    entry->value = std::move(line);
+  } else {
+    console::print("Variable " + std::string(statement.value) + " not exist!");
+  }
+}
+
+void remove(const Walk& walk, const CommandStatement& statement) {
+  if (!walk.variables.erase(statement.value)) {
+    console::print("Variable " + std::string(statement.value) + " not exist!");
+  }
+}
+
+// The built-in words that do something when the walk reaches them; the
+// others (_include, use, func, }, end, the empty word) did their work while
+// lexing.
+struct Builtin {
+  std::string_view word;
+  Handler handler;
+};
+constexpr std::array<Builtin, 3> builtins = {{
+    {"log", log},
+    {"input", input},
+    {"delete", remove},
+}};
+
+// The value text, left-trimmed and unquoted, cut at commas; at most four
+// parameters reach a library, each without its spaces.
+std::vector<std::string> parameters(std::string_view value) {
+  const std::string unquoted = text::remove_chars(text::left_trim(value), "\"");
+  std::vector<std::string> result;
+  for (const std::string_view part : text::split_at(unquoted, ',', 4)) {
+    result.push_back(text::remove_chars(part, " "));
+  }
+  return result;
+}
+
+// Hands the statement to every switched-on library whose command it is.
+void dispatch_to_libraries(const Walk& walk, const CommandStatement& statement) {
+  if (std::find(walk.used_libs.begin(), walk.used_libs.end(), true) == walk.used_libs.end()) {
+    return;  // the common case: no library switched on
+  }
+  for (libs::Library* library : libs::all()) {
+    const bool on = library->slot() < walk.used_libs.size() && walk.used_libs[library->slot()];
+    const auto commands = library->commands();
+    if (on && std::find(commands.begin(), commands.end(), statement.word) != commands.end()) {
+      library->find_command(statement.word, parameters(statement.value));
+    }
+  }
+}
+
+// A call lexes the recorded lines again and walks the result one level
+// deeper; what that lexing keeps goes when the call returns. A call nested
+// too deep and one whose body holds no program fail silently without an
+// exception, since a runaway recursion meets them by the million.
+void call(const Walk& walk, const RecordedLines& body) {
+  if (walk.call_depth + 1 > Limits::max_call_depth) {
+    return;
+  }
+  report_step(walk.session.step, call_weight);
+  const RecordedLines lines = body;  // the table may change while the body runs
+  const TextStore::Scope scope(walk.session.texts);
+  std::optional<LexResult> result = Lexer::get_lexems(*lines, walk.session);
+  if (result) {
+    Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, walk.session,
+                   walk.call_depth + 1);
+  }
+}
+
+// Every test is made whatever the others found: a built-in or library word
+// runs, and a user function of the same name is called after it.
+void run(const Walk& walk, const CommandStatement& statement) {
+  for (const Builtin& builtin : builtins) {
+    if (builtin.word == statement.word) {
+      builtin.handler(walk, statement);
+    }
+  }
+  dispatch_to_libraries(walk, statement);
+  if (!walk.usr_funcs.empty()) {
+    if (const RecordedLines* function = walk.usr_funcs.find(statement.word)) {
+      call(walk, *function);
+    }
+  }
+}
 
 }  // namespace
 
 void Parser::parser(const std::vector<Statement>& lexems, Variables& variables, const UserFunctions& usr_funcs,
-                    const LibrarySwitches& used_libs, Limits& limits, int call_depth) {
-  const Walk walk{variables, usr_funcs, used_libs, limits, call_depth};
+                    const LibrarySwitches& used_libs, Session& session, int call_depth) {
+  const Walk walk{variables, usr_funcs, used_libs, session, call_depth};
   for (const Statement& record : lexems) {
     const auto* statement = std::get_if<CommandStatement>(&record);
     if (statement == nullptr) {
       continue;  // a declaration: the lexer did its work
     }
     try {
-      walk.run(*statement);
-    } catch (const std::exception&) {
+      run(walk, *statement);
+    } catch (const Failure&) {
       // A failing statement ends silently; the walk goes on.
     }
   }

@@ -317,23 +317,26 @@ TEST(Arithmetic, LongAndCostlyTextsFinishQuickly) {
   EXPECT_LT(seconds, 60.0);
 }
 
-// Operations on near-limit numbers are each bounded, but not a long run of
-// them: one budget, shared by every evaluation of a program, ends it.
-TEST(Arithmetic, WorkOnLongNumbersIsBudgeted) {
-  const std::string long_run = "2 ** 1048000" + repeated(" // 1", 1'000'000);
-  EXPECT_EQ(outcome(long_run), fails);
+// Operations on near-limit numbers are each bounded, and a long run of them
+// is computed in full; a host that wants to bound the work stops it from
+// the step hook, which sees every operation weighted by its size.
+TEST(Arithmetic, LongRunsOfOperationsRunToTheirEndUnlessTheHostStopsThem) {
+  const std::string long_run = "2 ** 1048000" + repeated(" // 1", 2'000) + " // 2 ** 1047990";
+  EXPECT_EQ(outcome(long_run), "1024");
 
-  line::arithmetic::WorkBudget budget(1'000'000);
-  const std::string near_limit = "2 ** 1000000 * 3";  // about a quarter of that budget
-  EXPECT_NO_THROW(line::arithmetic::evaluate(near_limit, budget));
-  EXPECT_THROW(
-      for (int i = 0; i < 10; ++i) { line::arithmetic::evaluate(near_limit, budget); },
-      line::arithmetic::EvaluationError);
-  EXPECT_THROW(line::arithmetic::evaluate("1 + 1", budget), line::arithmetic::EvaluationError);
-
-  line::arithmetic::WorkBudget printing(10);
-  EXPECT_THROW(line::arithmetic::format(line::arithmetic::evaluate("2 ** 100000"), printing),
-               line::arithmetic::EvaluationError);
+  struct Stop {};
+  std::uint64_t seen = 0;
+  const StepHook hook = [&](std::uint64_t weight) {
+    seen += weight;
+    if (seen > 1'000'000) {
+      throw Stop{};
+    }
+  };
+  EXPECT_NO_THROW(line::arithmetic::evaluate("2 ** 100000 * 3", hook));
+  EXPECT_GT(seen, 1'000u);  // about a limb per 64 bits touched
+  EXPECT_THROW(line::arithmetic::evaluate(long_run, hook), Stop);
+  seen = 0;
+  EXPECT_THROW(line::arithmetic::format(line::arithmetic::evaluate("2 ** 1000000"), hook), Stop);
 }
 
 }  // namespace

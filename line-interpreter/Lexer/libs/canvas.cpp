@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "console.hpp"
+#include "failure.hpp"
 #include "whole_number.hpp"
 
 namespace line::libs::canvas {
@@ -16,9 +17,10 @@ Surface canv;
 
 namespace {
 
-class CanvasError : public std::runtime_error {
+// A canvas statement that fails, as any failing statement does.
+class CanvasError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // ---- Start-up ----

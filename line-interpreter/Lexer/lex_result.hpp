@@ -1,0 +1,112 @@
+// The line dialect's data: lines, statements, variables, user functions,
+// library switches, the lex result, and what every run of one program shares.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "arithmetic.hpp"
+#include "failure.hpp"
+#include "name_table.hpp"
+#include "step_hook.hpp"
+#include "text_store.hpp"
+
+namespace line {
+
+// A list of lines without line ends: a whole source text, cut at its line
+// feeds only as the lexer walks it, or lines recorded one by one. Views
+// point into the session's text store.
+class Lines {
+ public:
+  Lines() = default;
+  explicit Lines(std::string_view text) : text_(text), whole_text_(true) {}
+
+  void push_back(std::string_view line) { items_.push_back(line); }
+
+  // Calls visit(line) for each line in order while it returns true.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    if (!whole_text_) {
+      // Only the lines there when the walk began: a list is never lexed
+      // while it grows, but an index keeps that harmless.
+      const std::size_t count = items_.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!visit(items_[i])) {
+          return;
+        }
+      }
+      return;
+    }
+    std::string_view rest = text_;
+    for (;;) {
+      const std::size_t end = rest.find('\n');
+      if (!visit(rest.substr(0, end)) || end == std::string_view::npos) {
+        return;
+      }
+      rest.remove_prefix(end + 1);
+    }
+  }
+
+ private:
+  std::string_view text_;
+  bool whole_text_ = false;
+  std::vector<std::string_view> items_;
+};
+
+// Statement records: views into the session's text store.
+struct CommandStatement {
+  std::string_view word;
+  std::string_view value;
+};
+struct Declaration {
+  std::string_view kind;  // "string", "integer" or "float"
+  std::string_view name;
+};
+using Statement = std::variant<CommandStatement, Declaration>;
+
+using Value = std::variant<std::string, arithmetic::Number>;
+struct Variable {
+  Value value;
+  std::string_view tag;  // "str", "int" or "float"
+};
+using Variables = NameTable<Variable>;
+
+// The recorded lines of a user function: one list shared by the recording
+// state and the user-function table that the recording run builds.
+using RecordedLines = std::shared_ptr<Lines>;
+using UserFunctions = NameTable<RecordedLines>;
+using LibrarySwitches = std::vector<bool>;
+
+struct LexResult {
+  std::vector<Statement> lexems;
+  Variables variables;
+  UserFunctions user_functions;
+  LibrarySwitches used_libs;
+};
+
+// The language's bounds on nesting. Past them a call fails like any failing
+// statement, and an include fails its run.
+struct Limits {
+  static constexpr int max_include_depth = 100;
+  static constexpr int max_call_depth = 1000;
+};
+
+// What every lexing run and walk of one program shares, besides the
+// recording state: the texts that statements point into, and the host's
+// step hook (none in the programs).
+struct Session {
+  TextStore texts;
+  StepHook step;
+};
+
+// Thrown by a lexing run that fails; every enclosing run fails with it.
+class LexError : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+}  // namespace line

@@ -1,0 +1,63 @@
+#include "text_store.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "source_text.hpp"
+
+namespace line {
+
+namespace {
+
+constexpr std::size_t min_block = 256;  // most runs, an included file or a body, keep little
+constexpr std::size_t max_block = std::size_t{1} << 16;
+
+long long nanoseconds(const timespec& time) { return static_cast<long long>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
+}  // namespace
+
+std::string_view TextStore::file(const std::string& path) {
+  struct stat info {};
+  const bool regular = path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const FileVersion now{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), {}};
+  if (regular) {
+    if (const FileVersion* last = files_.find(path)) {
+      if (last->device == now.device && last->inode == now.inode && last->size == now.size &&
+          last->modified_ns == now.modified_ns && last->changed_ns == now.changed_ns) {
+        return last->text;
+      }
+    }
+  }
+  const std::string_view text = file_texts_.emplace_back(source_text::read(path));
+  if (regular) {
+    FileVersion version = now;
+    version.text = text;
+    files_.assign(path, version);
+  }
+  return text;
+}
+
+std::string_view TextStore::keep(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  if (blocks_.empty() || used_ + text.size() > blocks_.back().capacity) {
+    const std::size_t last = blocks_.empty() ? 0 : blocks_.back().capacity;
+    const std::size_t capacity = std::max(text.size(), std::clamp(last * 2, min_block, max_block));
+    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(capacity), capacity});
+    used_ = 0;
+  }
+  char* target = blocks_.back().bytes.get() + used_;
+  std::copy(text.begin(), text.end(), target);
+  used_ += text.size();
+  return {target, text.size()};
+}
+
+void TextStore::release(Mark mark) {
+  blocks_.resize(std::min(blocks_.size(), mark.blocks));
+  used_ = mark.used;
+}
+
+}  // namespace line
