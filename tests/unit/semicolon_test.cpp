@@ -44,6 +44,17 @@ Lexed lex_capturing(const semicolon::Dialect& dialect, std::string_view source) 
   return {std::move(result), testing::internal::GetCapturedStdout()};
 }
 
+// Lexes and, when there is a result, walks the tokens: everything printed.
+std::string run_capturing(const semicolon::Dialect& dialect, std::string_view source) {
+  testing::internal::CaptureStdout();
+  auto result = lex_text(dialect, source);
+  if (result) {
+    semicolon::parser(result->lexems, dialect.dictionary, result->variables);
+  }
+  console::flush();
+  return testing::internal::GetCapturedStdout();
+}
+
 std::vector<std::string> tokens_of(const semicolon::Dialect& dialect, std::string_view source) {
   const auto lexed = lex_capturing(dialect, source);
   if (!lexed.result) {
@@ -216,6 +227,57 @@ TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
   EXPECT_EQ(core_lexed.printed, "");
 }
 
+TEST(SemicolonExecutor, EachSetActsOnItsOwnKeywords) {
+  const struct {
+    const semicolon::Dialect& dialect;
+    const char* source;
+    const char* printed;
+  } cases[] = {
+      {full, "_str a equ 1;LOG a;DELETE a;DELETE a;LOG \"x\";LOG a;LOG \"never\";END;",
+       "1\nVariable a not exist!\nx\nVariable a not exist!\n"},
+      // keywords that the executor does not act on do nothing, even with a value
+      {full, "FUNC \"f\";_int n equ 2;DELETE 5;DELETE \"n\";LOG n;END;", "Variable n not exist!\n"},
+      {full, "_float f equ 2;FUNC 1;DELETE 5;LOG f;CLOSE \"c\";", "2\n"},
+      {full, "LOG;LOG \"a\";END;", "a\n"},  // a command acts only on the value right after it
+      {core, "_num n equ 2;LOG n;LOG \"b\";END \"e\";", "2\nb\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run_capturing(c.dialect, c.source), c.printed) << c.source;
+  }
+}
+
+// A table of other words: what a keyword does follows its row's role, not
+// its spelling.
+const semicolon::Dictionary renamed_dictionary{{
+    {"SAY", semicolon::Role::log, ""},
+    {"LOG", semicolon::Role::inert, ""},
+    {"DROP", semicolon::Role::remove, ""},
+    {"_txt", semicolon::Role::declaration, "txt"},
+    {"STOP", semicolon::Role::ending, ""},
+    {"END", semicolon::Role::inert, ""},
+}};
+const semicolon::Dialect renamed{
+    .dictionary = renamed_dictionary,
+    .skip = semicolon::SkipRule::hash_first,
+    .passes_over_blank_or_hash = false,
+    .plus_pair = false,
+    .running_out_prints_123 = false,
+};
+
+TEST(SemicolonRoles, KeywordsActAsTheirRowsSay) {
+  EXPECT_EQ(run_capturing(renamed, "_txt a equ hi;SAY a;LOG a;END;SAY \"x\";DROP a;SAY a;SAY \"never\";STOP;"),
+            "hi\nx\nVariable a not exist!\n");
+  EXPECT_EQ(tokens_of(renamed, "END;STOP;nope;"), (Tokens{"func END", "func STOP"}));
+  EXPECT_EQ(tokens_of(renamed, "END;"), (Tokens{"no result"}));
+  EXPECT_EQ(tokens_of(renamed, "_str a equ 1;STOP;"), (Tokens{"no result"}));
+  const auto result = lex_text(renamed, "_txt a equ hi;STOP;");
+  ASSERT_TRUE(result);
+  const semicolon::Entry* entry = result->variables.find("a");
+  ASSERT_TRUE(entry != nullptr && entry->has_value());
+  EXPECT_EQ((*entry)->tag, "txt");
+  EXPECT_THROW(lex_text(renamed, "_txt a;STOP;"), semicolon::LexError);
+}
+
 TEST(SemicolonVariables, EntriesSurviveGrowthErasureAndReplacement) {
   semicolon::Variables v;
   const auto name = [](int i) { return std::string("v").append(std::to_string(i)); };
@@ -263,6 +325,7 @@ TEST(SemicolonTokens, LongTextsAndNumbersSurviveTheEncoding) {
   }
   EXPECT_EQ(described, (Tokens{"func _float", "string '" + long_text + "'", "undefined ''", "number 0",
                                "number -340282366920938463463374607431768211456"}));
+  EXPECT_THROW(list.add_command(full_keyword_set::dictionary.func.size()), semicolon::UnknownKeyword);
 }
 
 }  // namespace
