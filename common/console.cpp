@@ -44,39 +44,21 @@ void write_all(std::string_view data) {
   }
 }
 
-struct Input {
-  std::string buffer;
-  std::size_t pos = 0;
-  bool at_end = false;
-};
-
-Input& input() {
-  static Input state;
-  return state;
+std::size_t read_standard_input(char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, data, size);
+    if (n >= 0) {
+      return static_cast<std::size_t>(n);
+    }
+    if (errno != EINTR) {
+      return 0;  // a read error ends the input
+    }
+  }
 }
 
-// Reads more bytes; false at the end of input or on a read error.
-bool fill(Input& in) {
-  if (in.at_end) {
-    return false;
-  }
-  if (in.pos > 0) {
-    in.buffer.erase(0, in.pos);
-    in.pos = 0;
-  }
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (n > 0) {
-      in.buffer.append(chunk, static_cast<std::size_t>(n));
-      return true;
-    }
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    in.at_end = true;
-    return false;
-  }
+LineReader& standard_input() {
+  static LineReader reader(read_standard_input);
+  return reader;
 }
 
 }  // namespace
@@ -109,31 +91,76 @@ void flush() {
 
 std::string read_line() {
   flush();
-  Input& in = input();
-  std::size_t searched = 0;  // bytes after pos already known to hold no line feed
-  std::size_t newline = std::string::npos;
-  while ((newline = in.buffer.find('\n', in.pos + searched)) == std::string::npos) {
-    searched = in.buffer.size() - in.pos;
-    if (!fill(in)) {  // fill moves the unread bytes to the front
+  std::optional<std::string> line = standard_input().next();
+  if (!line) {
+    throw InputError("end of input");
+  }
+  if (!text::is_valid_utf8(*line)) {
+    throw InputError("input line is not valid UTF-8");
+  }
+  return std::move(*line);
+}
+
+// Reads more bytes after the unread ones; false at the end of input.
+bool LineReader::fill() {
+  if (at_end_) {
+    return false;
+  }
+  if (pos_ > 0) {
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+  }
+  char chunk[1 << 16];
+  const std::size_t n = source_(chunk, sizeof chunk);
+  if (n == 0) {
+    at_end_ = true;
+    return false;
+  }
+  buffer_.append(chunk, n);
+  return true;
+}
+
+// A line feed right after the carriage return that ended the last line
+// belongs to that line end. It can only be looked at now, when a line is
+// wanted anyway: waiting for it then would have held back a finished line.
+void LineReader::skip_line_feed_of_last_end() {
+  if (!after_carriage_return_) {
+    return;
+  }
+  if (pos_ < buffer_.size() || fill()) {
+    after_carriage_return_ = false;
+    if (buffer_[pos_] == '\n') {
+      ++pos_;
+    }
+  }
+}
+
+std::optional<std::string> LineReader::next() {
+  skip_line_feed_of_last_end();
+  std::size_t searched = 0;  // bytes after pos_ already known to hold no line end
+  std::size_t end = std::string::npos;
+  while ((end = buffer_.find_first_of("\r\n", pos_ + searched)) == std::string::npos) {
+    searched = buffer_.size() - pos_;
+    if (!fill()) {  // fill moves the unread bytes to the front
       break;
     }
   }
-  std::string line;
-  if (newline == std::string::npos) {
-    if (in.pos >= in.buffer.size()) {
-      throw InputError("end of input");
+  if (end == std::string::npos) {
+    if (pos_ >= buffer_.size()) {
+      return std::nullopt;
     }
-    line = in.buffer.substr(in.pos);
-    in.pos = in.buffer.size();
-  } else {
-    line = in.buffer.substr(in.pos, newline - in.pos);
-    in.pos = newline + 1;
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
+    std::string last = buffer_.substr(pos_);
+    pos_ = buffer_.size();
+    return last;
   }
-  if (!text::is_valid_utf8(line)) {
-    throw InputError("input line is not valid UTF-8");
+  std::string line = buffer_.substr(pos_, end - pos_);
+  pos_ = end + 1;
+  if (buffer_[end] == '\r') {
+    if (pos_ == buffer_.size()) {
+      after_carriage_return_ = true;
+    } else if (buffer_[pos_] == '\n') {
+      ++pos_;
+    }
   }
   return line;
 }

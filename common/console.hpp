@@ -1,10 +1,17 @@
 // Standard output and standard input as the interpreters use them:
 // output is buffered and flushed before every read and at the end,
 // and a lost write is remembered so that the run cannot end as a success.
+// Input is cut into lines as a source text is: a line ends at a line feed,
+// a carriage return and line feed, or a lone carriage return, and the line
+// end is never part of the line.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "failure.hpp"
 
@@ -19,8 +26,32 @@ class InputError : public Failure {
 // Writes the text and one line feed.
 void print(std::string_view line);
 
-// Next line of standard input without its line end (LF or CR LF).
+// Next line of standard input without its line end (LF, CR LF or CR).
 std::string read_line();
+
+// Cuts a byte stream into lines. A line is returned as soon as its end has
+// been read: a carriage return that is the last byte read so far ends the
+// line at once, and a line feed that turns out to follow it is skipped.
+class LineReader {
+ public:
+  // Fills the buffer with up to size bytes; 0 at the end of input.
+  using Source = std::function<std::size_t(char* data, std::size_t size)>;
+
+  explicit LineReader(Source source) : source_(std::move(source)) {}
+
+  // Next line without its line end; nothing at the end of input.
+  std::optional<std::string> next();
+
+ private:
+  bool fill();
+  void skip_line_feed_of_last_end();
+
+  Source source_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool at_end_ = false;
+  bool after_carriage_return_ = false;  // the last line ended at the last byte read, a CR
+};
 
 void flush();
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "console.hpp"
 #include "number_text.hpp"
@@ -84,6 +88,89 @@ TEST(Console, LongLinesPrintWhole) {
   console::print("after");
   console::flush();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "before\n" + long_line + "\nafter\n");
+}
+
+// Hands out the chunks one per read, then the end of input.
+struct ChunkSource {
+  std::vector<std::string> chunks;
+  std::size_t reads = 0;
+
+  std::size_t operator()(char* data, std::size_t size) {
+    if (reads >= chunks.size()) {
+      return 0;
+    }
+    const std::string& chunk = chunks[reads++];
+    const std::size_t n = std::min(size, chunk.size());
+    std::memcpy(data, chunk.data(), n);
+    return n;
+  }
+};
+
+std::vector<std::string> read_all(console::LineReader& reader) {
+  std::vector<std::string> lines;
+  while (auto line = reader.next()) {
+    lines.push_back(*line);
+  }
+  return lines;
+}
+
+TEST(Console, LinesEndAtLineFeedCarriageReturnOrBoth) {
+  using V = std::vector<std::string>;
+  const struct {
+    std::string input;
+    V lines;
+  } cases[] = {
+      {"a\nb\n", V{"a", "b"}},
+      {"a\r\nb\r\n", V{"a", "b"}},
+      {"a\rb\r", V{"a", "b"}},
+      {"a\rb", V{"a", "b"}},
+      {"last", V{"last"}},
+      {"a\r", V{"a"}},
+      {"\r", V{""}},
+      {"a\r\r\n", V{"a", ""}},
+      {"a\n\r\nb", V{"a", "", "b"}},
+      {"a\n\rb\r\n\nc\r\rd\n", V{"a", "", "b", "", "c", "", "d"}},
+      {"\n\n", V{"", ""}},
+      {"", V{}},
+      {std::string("x\0y\r\n", 5), V{std::string("x\0y", 3)}},
+  };
+  for (const auto& c : cases) {
+    // Whole, and a byte per read so that every line end is cut at a read.
+    console::LineReader whole(ChunkSource{{c.input}});
+    EXPECT_EQ(read_all(whole), c.lines) << testing::PrintToString(c.input);
+    ChunkSource bytes;
+    for (const char byte : c.input) {
+      bytes.chunks.emplace_back(1, byte);
+    }
+    console::LineReader bytewise(bytes);
+    EXPECT_EQ(read_all(bytewise), c.lines) << "byte by byte: " << testing::PrintToString(c.input);
+  }
+}
+
+TEST(Console, LineEndingInCarriageReturnIsReturnedWithoutReadingOn) {
+  // Interactive input: the reader must not wait for the byte after a CR.
+  auto source = std::make_shared<ChunkSource>(ChunkSource{{"a\r", "\nb\r", "\r", "c"}});
+  console::LineReader reader([source](char* data, std::size_t size) { return (*source)(data, size); });
+  EXPECT_EQ(reader.next(), "a");
+  EXPECT_EQ(source->reads, 1u);
+  EXPECT_EQ(reader.next(), "b");
+  EXPECT_EQ(source->reads, 2u);
+  EXPECT_EQ(reader.next(), "");
+  EXPECT_EQ(source->reads, 3u);
+  EXPECT_EQ(reader.next(), "c");
+  EXPECT_EQ(reader.next(), std::nullopt);
+}
+
+TEST(Console, LongLinesAreReadInLinearTime) {
+  // Many reads of one long line: each must search only the new bytes.
+  ChunkSource source;
+  source.chunks.assign(20000, std::string(1000, 'x'));
+  source.chunks.push_back("\r");
+  console::LineReader reader(source);
+  const std::optional<std::string> line = reader.next();
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->size(), 20'000'000u);
+  EXPECT_EQ(reader.next(), std::nullopt);
 }
 
 TEST(Text, NonWordCharactersFollowUnicodeCategories) {
