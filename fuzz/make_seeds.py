@@ -5,8 +5,8 @@ usage: make_seeds.py   (rewrites fuzz/corpus/*/seed-*; other files there,
                         such as regression inputs, are kept)
 
 line:           every file section and source file of a line-interpreter case
-semicolon_full: the same of a semicolon-interpreter case
-semicolon_core: the same of a semicolon-interpreter-core case
+semicolon_full: the same of a case that runs semicolon-interpreter
+semicolon_core: the same of a case that runs semicolon-interpreter-core
 arithmetic:     the log values and numeric initialisers of those line files,
                 and one expression for each operator
 number_text:    eight-byte doubles at the edges of the number text form
@@ -40,14 +40,14 @@ def script_sections():
     """(target, bytes) for every script that a case writes or copies."""
     for path in sorted(glob.glob(os.path.join(ROOT, "tests", "cases", "**", "*.case"), recursive=True)):
         header, sections = run_case.parse(path)
-        target = TARGET_OF_PROGRAM[header["program"]]
         scripts = [data for kind, _, data in sections if kind == "file"]
         for source in header.get("source", []):
             with open(os.path.join(ROOT, source), "rb") as f:
                 scripts.append(f.read())
-        for data in scripts:
-            if len(data) <= MAX_SEED:
-                yield target, data
+        for program in header["program"].split():  # a case may name several
+            for data in scripts:
+                if len(data) <= MAX_SEED:
+                    yield TARGET_OF_PROGRAM[program], data
 
 
 def expressions(line_sources):

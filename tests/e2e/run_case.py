@@ -2,7 +2,11 @@
 """Runs one end-to-end case file and compares what the program did.
 
 A case file starts with header lines "key: value":
-  program:   line-interpreter | semicolon-interpreter | semicolon-interpreter-core
+  program:   line-interpreter | semicolon-interpreter | semicolon-interpreter-core,
+             or several of them separated by spaces: the case then runs once
+             for each, with the same expectations, and fails if any run fails
+             (semicolon-interpreter-core prints no time line, so for it every
+             {{elapsed}} line is left out of the expected standard output)
   args:      command-line arguments, split at spaces (default: none)
   status:    expected exit status (default 0); "nonzero" accepts any failure
   env:       NAME=VALUE, may repeat (line-interpreter gets SDL_VIDEODRIVER=dummy
@@ -25,7 +29,8 @@ Then sections, each starting with a line "--- KIND [NAME] [FLAGS]":
   --- stdout        expected standard output, exact; a line {{elapsed}}
                     matches the elapsed-time line by its form
   --- stderr        a regular expression that standard error must match;
-                    without it standard error must be empty when status is 0
+                    without it standard error must be empty when status is 0;
+                    {{program}} in it stands for the name of the program run
 FLAGS: "noeol" drops the final line feed of the section; "escaped" decodes
 backslash escapes (\\n, \\r, \\t, \\0, \\xNN, \\\\) so that any bytes can be written;
 "python" evaluates the section as a Python expression giving the text or
@@ -40,6 +45,7 @@ import tempfile
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+NO_TIME_LINE = ("semicolon-interpreter-core",)
 ELAPSED = re.compile(rb"(?:\d+\.\d+|\d(?:\.\d+)?e[+-]\d{2,})")
 
 
@@ -123,6 +129,10 @@ def stdout_matches(expected, actual):
     return True
 
 
+def without_time_line(expected):
+    return b"\n".join(line for line in expected.split(b"\n") if line != b"{{elapsed}}")
+
+
 def measures_memory(header):
     return "max-rss" in header and not os.environ.get("E2E_UNDER")
 
@@ -145,7 +155,14 @@ def main():
     if under and under in header.get("skip-under", "").split():
         print(f"skipped under {under}: {case_path}")
         return 0
-    program = header["program"]
+    failed = 0
+    for program in header["program"].split():
+        failed |= run_program(programs, program, case_path, header, sections)
+    return failed
+
+
+def run_program(programs, program, case_path, header, sections):
+    """Runs the case with one program: 0 when it passes, 1 when it fails."""
     env = dict(os.environ)
     if program == "line-interpreter":
         env["SDL_VIDEODRIVER"] = "dummy"
@@ -167,9 +184,9 @@ def main():
             elif kind == "stdin":
                 stdin_data = data
             elif kind == "stdout":
-                expected_stdout = data
+                expected_stdout = without_time_line(data) if program in NO_TIME_LINE else data
             elif kind == "stderr":
-                stderr_pattern = data.decode("utf-8").strip()
+                stderr_pattern = data.decode("utf-8").strip().replace("{{program}}", re.escape(program))
         argv = [programs[program]] + header.get("args", "").split()
         rss_file = os.path.join(work, ".max-rss") if measures_memory(header) else None
         if rss_file:
@@ -207,7 +224,7 @@ def main():
     elif proc.returncode == 0 and proc.stderr:
         failures.append(f"unexpected stderr: {proc.stderr!r}")
     if failures:
-        print(f"FAIL {case_path}")
+        print(f"FAIL {case_path} ({program})")
         for f in failures:
             print(f)
         return 1
