@@ -8,7 +8,8 @@ A case file starts with header lines "key: value":
              (semicolon-interpreter-core prints no time line, so for it every
              {{elapsed}} line is left out of the expected standard output)
   args:      command-line arguments, split at spaces (default: none)
-  status:    expected exit status (default 0); "nonzero" accepts any failure
+  status:    expected exit status (default 0); "nonzero" accepts any failure;
+             a signal name such as SIGINT expects the end by that signal
   env:       NAME=VALUE, may repeat (line-interpreter gets SDL_VIDEODRIVER=dummy
              unless a case sets it)
   stdin:     "closed" runs the program with standard input closed
@@ -19,6 +20,15 @@ A case file starts with header lines "key: value":
   timeout:   seconds (default 20)
   max-rss:   MiB of peak resident memory the program may use, measured with
              GNU time; not checked in a sanitizer build (E2E_UNDER set)
+  max-vm:    MiB of address space the program may take (RLIMIT_AS), for
+             cases that run out of memory; a sanitizer build (E2E_UNDER=asan),
+             whose shadow memory needs far more, passes the case over
+  interrupt-after: seconds after which the program, which must still be
+             running and must have written some standard output by then, gets
+             SIGINT as from Ctrl-C (expect it with "status: SIGINT"). Its
+             standard input stays open, after the stdin section, until it ends,
+             as at a terminal. Standard output is not compared; max-rss,
+             stdin and stdout (closed) and stdout-to do not apply
   skip-under: a build kind (such as asan) whose test run, which sets
              E2E_UNDER to it, passes the case over
   source:    a repository file (such as examples/hello.a), copied into the
@@ -38,10 +48,14 @@ bytes (for large generated inputs).
 """
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -134,12 +148,90 @@ def without_time_line(expected):
 
 
 def measures_memory(header):
-    return "max-rss" in header and not os.environ.get("E2E_UNDER")
+    return "max-rss" in header and "interrupt-after" not in header and not os.environ.get("E2E_UNDER")
 
 
 def read_peak_mib(path):
     with open(path) as f:
         return int(f.read().split()[-1]) / 1024  # GNU time reports KiB
+
+
+def expected_returncode(status):
+    """The return code for a status written as a number or a signal name."""
+    if status.startswith("SIG"):
+        return -signal.Signals[status].value
+    return int(status)
+
+
+def skips_address_limit(header):
+    return "max-vm" in header and os.environ.get("E2E_UNDER") == "asan"
+
+
+def child_setup(closed, header):
+    """What the child does before it runs the program, or None."""
+    max_vm = header.get("max-vm")
+    interrupted = "interrupt-after" in header
+    if not closed and not max_vm and not interrupted:
+        return None
+
+    def setup():
+        for fd in closed:
+            os.close(fd)
+        if max_vm:
+            limit = int(float(max_vm) * 1024 * 1024)
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        if interrupted:
+            # An ignored SIGINT, as a background job has, would be inherited.
+            signal.signal(signal.SIGINT, signal.SIG_DFL)
+    return setup
+
+
+def collect(stream, chunks):
+    """Reads the stream to its end, so that the program never waits on a full pipe."""
+    while chunk := os.read(stream.fileno(), 65536):
+        chunks.append(chunk)
+
+
+def feed(stream, data):
+    try:
+        stream.write(data)
+        stream.flush()
+    except BrokenPipeError:
+        pass  # the program ended without reading it all
+
+
+def run_interrupted(argv, header, stdin_data, **popen_args):
+    """Runs the program and sends it SIGINT after interrupt-after seconds.
+    Returns the completed run and what was wrong at the interrupt, if anything."""
+    proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, **popen_args)
+    out, err = [], []
+    threads = [threading.Thread(target=collect, args=(proc.stdout, out)),
+               threading.Thread(target=collect, args=(proc.stderr, err)),
+               threading.Thread(target=feed, args=(proc.stdin, stdin_data))]
+    for thread in threads:
+        thread.start()
+    time.sleep(float(header["interrupt-after"]))
+    problem = None
+    if proc.poll() is not None:
+        problem = f"ended before the interrupt, status {proc.returncode}"
+    else:
+        if not out:
+            problem = "no standard output before the interrupt"
+        proc.send_signal(signal.SIGINT)
+    try:
+        proc.wait(timeout=float(header.get("timeout", 20)))
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        problem = "still running long after the interrupt; killed"
+    for thread in threads:
+        thread.join()
+    try:
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    return subprocess.CompletedProcess(argv, proc.returncode, b"".join(out), b"".join(err)), problem
 
 
 def main():
@@ -154,6 +246,9 @@ def main():
     under = os.environ.get("E2E_UNDER")
     if under and under in header.get("skip-under", "").split():
         print(f"skipped under {under}: {case_path}")
+        return 0
+    if skips_address_limit(header):
+        print(f"skipped under {under} (max-vm): {case_path}")
         return 0
     failed = 0
     for program in header["program"].split():
@@ -196,27 +291,33 @@ def run_program(programs, program, case_path, header, sections):
         closed = [fd for fd, is_closed in ((0, stdin_closed), (1, stdout_closed)) if is_closed]
         stdout_to = header.get("stdout-to")
         out_file = open(stdout_to, "wb") if stdout_to else None
+        interrupted = "interrupt-after" in header
+        problem = None
         try:
-            stdin = {} if stdin_closed else {"input": stdin_data}
-            proc = subprocess.run(argv, cwd=work, env=env, **stdin,
-                                  stdout=None if stdout_closed else out_file or subprocess.PIPE,
-                                  stderr=subprocess.PIPE,
-                                  timeout=float(header.get("timeout", 20)),
-                                  preexec_fn=(lambda: [os.close(fd) for fd in closed]) if closed else None)
+            if interrupted:
+                proc, problem = run_interrupted(argv, header, stdin_data, cwd=work, env=env,
+                                                preexec_fn=child_setup([], header))
+            else:
+                stdin = {} if stdin_closed else {"input": stdin_data}
+                proc = subprocess.run(argv, cwd=work, env=env, **stdin,
+                                      stdout=None if stdout_closed else out_file or subprocess.PIPE,
+                                      stderr=subprocess.PIPE,
+                                      timeout=float(header.get("timeout", 20)),
+                                      preexec_fn=child_setup(closed, header))
         finally:
             if out_file:
                 out_file.close()
         peak_mib = read_peak_mib(rss_file) if rss_file else None
-    failures = []
+    failures = [problem] if problem else []
     if peak_mib is not None and peak_mib > float(header["max-rss"]):
         failures.append(f"peak memory {peak_mib:.1f} MiB, more than {header['max-rss']} MiB")
     want_status = header.get("status", "0")
     if want_status == "nonzero":
         if proc.returncode == 0:
             failures.append("expected a failure status, got 0")
-    elif proc.returncode != int(want_status):
+    elif proc.returncode != expected_returncode(want_status):
         failures.append(f"status {proc.returncode}, expected {want_status}")
-    if not stdout_to and not stdout_closed and not stdout_matches(expected_stdout, proc.stdout):
+    if not stdout_to and not stdout_closed and not interrupted and not stdout_matches(expected_stdout, proc.stdout):
         failures.append(f"stdout differs\n--- expected\n{expected_stdout!r}\n--- actual\n{proc.stdout!r}")
     if stderr_pattern is not None:
         if not re.search(stderr_pattern, proc.stderr.decode("utf-8", "replace")):
