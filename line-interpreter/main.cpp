@@ -2,12 +2,16 @@
 #include "Lexer/lexer.hpp"
 #include "Lexer/libs/library.hpp"
 #include "Parser/parser.hpp"
+#include "command_line.hpp"
 #include "console.hpp"
 #include "driver.hpp"
+#include "warnings.hpp"
 
 namespace {
 
-constexpr const char* program = "line-interpreter";
+constexpr command_line::Program program{
+    "line-interpreter", false,
+    "Runs a line-dialect SCRIPT (default: prog.a in the working directory), then prints the elapsed time."};
 
 // Lexing and executing: a failure of the language here is swallowed, and
 // the run still ends with the elapsed-time line.
@@ -18,8 +22,11 @@ void lex_and_run(const line::Lines& strings, line::Session& session) {
       return;  // no program: nothing runs
     }
     line::Parser::parser(lexer_return->lexems, lexer_return->variables, lexer_return->user_functions,
-                         lexer_return->used_libs, session);
-  } catch (const Failure&) {
+                         lexer_return->used_libs, session, lexer_return->origins);
+  } catch (const Failure& failure) {
+    if (session.warnings) {
+      warnings::report(failure.where().empty() ? program.name : std::string_view(failure.where()), failure.what());
+    }
   }
 }
 
@@ -27,12 +34,16 @@ void lex_and_run(const line::Lines& strings, line::Session& session) {
 
 int main(int argc, char** argv) {
   console::reserve_standard_descriptors();  // before the window toolkit opens its sockets
-  return driver::run(program, [&] {
+  const command_line::Request request = command_line::read(argc, argv);
+  if (const auto status = command_line::answer(program, request)) {
+    return *status;  // help, version or a wrong option: no window needed
+  }
+  return driver::run(program.name, [&] {
     line::libs::initialise();
     const driver::Stopwatch stopwatch;
     line::Session session;
-    const line::Lines strings =
-        argc > 1 ? line::Lexer::open_file(session, argv[1]) : line::Lexer::open_file(session);
+    session.warnings = request.warnings;
+    const line::Lines strings = line::Lexer::open_file(session, request.path.value_or("prog.a"));
     lex_and_run(strings, session);
     console::print(stopwatch.elapsed_text());
   });

@@ -81,8 +81,13 @@ using RecordedLines = std::shared_ptr<Lines>;
 using UserFunctions = NameTable<RecordedLines>;
 using LibrarySwitches = std::vector<bool>;
 
+// The line that each statement came from, in the statement list's order;
+// kept only for the reports of -W.
+using Origins = std::vector<std::string_view>;
+
 struct LexResult {
   std::vector<Statement> lexems;
+  Origins origins;
   Variables variables;
   UserFunctions user_functions;
   LibrarySwitches used_libs;
@@ -96,11 +101,21 @@ struct Limits {
 };
 
 // What every lexing run and walk of one program shares, besides the
-// recording state: the texts that statements point into, and the host's
-// step hook (none in the programs).
+// recording state: the texts that statements point into, the host's step
+// hook (none in the programs), and whether -W asked for reports.
 struct Session {
   TextStore texts;
   StepHook step;
+  bool warnings = false;
+
+  // "FILE:LINE: WHAT" for a line of a file, for the reports of -W.
+  std::string where(std::string_view line, std::string_view what) {
+    const auto place = texts.place_of(line);
+    if (!place) {
+      return std::string(what);
+    }
+    return std::string(place->path) + ":" + std::to_string(place->line) + ": " + std::string(what);
+  }
 };
 
 // Thrown by a lexing run that fails; every enclosing run fails with it.

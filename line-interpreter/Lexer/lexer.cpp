@@ -151,7 +151,11 @@ class KnownWords {
 // Statements in program order, in pieces: an include hands its pieces up to
 // the including run without copying, and only the caller of get_lexems gets
 // them joined, so that deep inclusion copies every statement once.
-using Chunks = std::vector<std::vector<Statement>>;
+struct Chunk {
+  std::vector<Statement> statements;
+  Origins origins;  // empty without -W
+};
+using Chunks = std::vector<Chunk>;
 
 struct Lexed {
   LexResult result;  // everything but the statements
@@ -159,20 +163,23 @@ struct Lexed {
 };
 
 LexResult join(Lexed lexed) {
+  LexResult& result = lexed.result;
   if (lexed.chunks.size() == 1) {
-    lexed.result.lexems = std::move(lexed.chunks.front());
-    return std::move(lexed.result);
+    result.lexems = std::move(lexed.chunks.front().statements);
+    result.origins = std::move(lexed.chunks.front().origins);
+    return std::move(result);
   }
   std::size_t total = 0;
-  for (const auto& chunk : lexed.chunks) {
-    total += chunk.size();
+  for (const Chunk& chunk : lexed.chunks) {
+    total += chunk.statements.size();
   }
-  lexed.result.lexems.reserve(total);
-  for (auto& chunk : lexed.chunks) {
-    lexed.result.lexems.insert(lexed.result.lexems.end(), chunk.begin(), chunk.end());
+  result.lexems.reserve(total);
+  for (Chunk& chunk : lexed.chunks) {
+    result.lexems.insert(result.lexems.end(), chunk.statements.begin(), chunk.statements.end());
+    result.origins.insert(result.origins.end(), chunk.origins.begin(), chunk.origins.end());
     chunk = {};
   }
-  return std::move(lexed.result);
+  return std::move(result);
 }
 
 // One lexing run over a list of lines.
@@ -207,21 +214,39 @@ class Run {
       cut = cut_words(line, cut.words.size());
     }
     const std::string_view command = text::left_trim(cut.words[0]);
+    try {
+      return lex_statement(line, cut, command);
+    } catch (Failure& failure) {
+      if (session_.warnings) {
+        failure.locate(session_.where(line, command));
+      }
+      throw;
+    }
+  }
+
+  Outcome lex_statement(std::string_view line, const LineWords& cut, std::string_view command) {
     if (const auto known = known_.find(command)) {
       const std::string_view value = value_text(line, command, session_.texts);
-      own_.push_back(CommandStatement{*known, value});
+      append(CommandStatement{*known, value}, line);
       handle_command(line, cut, command, value);
     } else if (const DeclarationWord* declaration = find_declaration_word(command)) {
       if (!cut.has(2)) {
         throw LexError("a declaration needs a name");
       }
-      own_.push_back(Declaration{declaration->kind, session_.texts.keep(cut.words[1])});
+      append(Declaration{declaration->kind, session_.texts.keep(cut.words[1])}, line);
     } else {
       console::print("Function " + std::string(command) + " not found!");
       return Outcome::no_program;
     }
     initialise_variable(cut, command);
     return command == "end" ? Outcome::end : Outcome::next;
+  }
+
+  void append(Statement statement, std::string_view line) {
+    own_.statements.push_back(statement);
+    if (session_.warnings) {
+      own_.origins.push_back(line);
+    }
   }
 
   void handle_command(std::string_view line, const LineWords& cut, std::string_view command, std::string_view value) {
@@ -330,7 +355,7 @@ class Run {
   const int include_depth_;
   LexResult result_;
   KnownWords known_;
-  std::vector<Statement> own_;
+  Chunk own_;
   std::vector<Chunks> included_;  // one entry per include, in include order
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;

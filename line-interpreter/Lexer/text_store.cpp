@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "source_text.hpp"
@@ -30,13 +31,39 @@ std::string_view TextStore::file(const std::string& path) {
       }
     }
   }
-  const std::string_view text = file_texts_.emplace_back(source_text::read(path));
+  FileText& read = file_texts_.emplace_back(FileText{path, source_text::read(path), {}});
+  const std::string_view text = read.text;
+  if (!text.empty()) {
+    by_address_[text.data()] = &read;
+  }
   if (regular) {
     FileVersion version = now;
     version.text = text;
     files_.assign(path, version);
   }
   return text;
+}
+
+std::optional<TextStore::Place> TextStore::place_of(std::string_view view) {
+  auto after = by_address_.upper_bound(view.data());
+  if (after == by_address_.begin()) {
+    return std::nullopt;
+  }
+  FileText& file = *std::prev(after)->second;
+  const std::size_t offset = static_cast<std::size_t>(view.data() - file.text.data());
+  if (offset > file.text.size()) {
+    return std::nullopt;
+  }
+  if (file.line_starts.empty()) {
+    file.line_starts.push_back(0);
+    for (std::size_t i = 0; i < file.text.size(); ++i) {
+      if (file.text[i] == '\n') {
+        file.line_starts.push_back(i + 1);
+      }
+    }
+  }
+  const auto line = std::upper_bound(file.line_starts.begin(), file.line_starts.end(), offset);
+  return Place{file.path, static_cast<std::size_t>(line - file.line_starts.begin())};
 }
 
 std::string_view TextStore::keep(std::string_view text) {

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,14 @@ class TextStore {
   // read again only when it changed since it was last read. Throws
   // source_text::SourceError when it cannot be read.
   std::string_view file(const std::string& path);
+
+  // The file and line that a view into a file's text starts in, for
+  // reports; nothing for a text that lexing built.
+  struct Place {
+    std::string_view path;
+    std::size_t line;  // from 1
+  };
+  std::optional<Place> place_of(std::string_view view);
 
   // A copy of the text that lives until the release of a mark taken before.
   std::string_view keep(std::string_view text);
@@ -61,7 +71,14 @@ class TextStore {
     std::size_t capacity;
   };
 
-  std::deque<std::string> file_texts_;  // every version read, since views of it may live on
+  struct FileText {
+    std::string path;
+    std::string text;
+    std::vector<std::size_t> line_starts;  // made at the first report that needs them
+  };
+
+  std::deque<FileText> file_texts_;                 // every version read, since views of it may live on
+  std::map<const char*, FileText*> by_address_;     // each text by where it begins
   NameTable<FileVersion> files_;        // the last version of each regular file, by path
   std::vector<Block> blocks_;
   std::size_t used_ = 0;  // bytes used in the last block

@@ -8,6 +8,7 @@
 #include "Lexer/libs/library.hpp"
 #include "console.hpp"
 #include "text.hpp"
+#include "warnings.hpp"
 
 namespace line {
 
@@ -109,27 +110,38 @@ void dispatch_to_libraries(const Walk& walk, const CommandStatement& statement) 
   }
 }
 
+// With -W, reports a failure that the walk otherwise keeps silent.
+void warn(const Walk& walk, std::string_view origin, std::string_view what, std::string_view why) {
+  if (walk.session.warnings) {
+    warnings::report(walk.session.where(origin, what), why);
+  }
+}
+
 // A call lexes the recorded lines again and walks the result one level
 // deeper; what that lexing keeps goes when the call returns. A call nested
 // too deep and one whose body holds no program fail silently without an
 // exception, since a runaway recursion meets them by the million.
-void call(const Walk& walk, const RecordedLines& body) {
+void call(const Walk& walk, const CommandStatement& statement, const RecordedLines& body, std::string_view origin) {
   if (walk.call_depth + 1 > Limits::max_call_depth) {
+    warn(walk, origin, "call of " + std::string(statement.word),
+         "deeper than " + std::to_string(Limits::max_call_depth) + " calls");
     return;
   }
   report_step(walk.session.step, call_weight);
   const RecordedLines lines = body;  // the table may change while the body runs
   const TextStore::Scope scope(walk.session.texts);
   std::optional<LexResult> result = Lexer::get_lexems(*lines, walk.session);
-  if (result) {
-    Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, walk.session,
-                   walk.call_depth + 1);
+  if (!result) {
+    warn(walk, origin, "call of " + std::string(statement.word), "its body holds no program (no indented end line)");
+    return;
   }
+  Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, walk.session,
+                 result->origins, walk.call_depth + 1);
 }
 
 // Every test is made whatever the others found: a built-in or library word
 // runs, and a user function of the same name is called after it.
-void run(const Walk& walk, const CommandStatement& statement) {
+void run(const Walk& walk, const CommandStatement& statement, std::string_view origin) {
   for (const Builtin& builtin : builtins) {
     if (builtin.word == statement.word) {
       builtin.handler(walk, statement);
@@ -138,7 +150,7 @@ void run(const Walk& walk, const CommandStatement& statement) {
   dispatch_to_libraries(walk, statement);
   if (!walk.usr_funcs.empty()) {
     if (const RecordedLines* function = walk.usr_funcs.find(statement.word)) {
-      call(walk, *function);
+      call(walk, statement, *function, origin);
     }
   }
 }
@@ -146,17 +158,22 @@ void run(const Walk& walk, const CommandStatement& statement) {
 }  // namespace
 
 void Parser::parser(const std::vector<Statement>& lexems, Variables& variables, const UserFunctions& usr_funcs,
-                    const LibrarySwitches& used_libs, Session& session, int call_depth) {
+                    const LibrarySwitches& used_libs, Session& session, const Origins& origins, int call_depth) {
   const Walk walk{variables, usr_funcs, used_libs, session, call_depth};
-  for (const Statement& record : lexems) {
-    const auto* statement = std::get_if<CommandStatement>(&record);
+  for (std::size_t i = 0; i < lexems.size(); ++i) {
+    const auto* statement = std::get_if<CommandStatement>(&lexems[i]);
     if (statement == nullptr) {
       continue;  // a declaration: the lexer did its work
     }
+    const std::string_view origin = i < origins.size() ? origins[i] : std::string_view{};
     try {
-      run(walk, *statement);
-    } catch (const Failure&) {
+      run(walk, *statement, origin);
+    } catch (Failure& failure) {
       // A failing statement ends silently; the walk goes on.
+      if (session.warnings) {
+        failure.locate(session.where(origin, statement->word));
+        warnings::report(failure.where(), failure.what());
+      }
     }
   }
 }
