@@ -13,12 +13,17 @@ build() {  # preset
 }
 
 package() {  # release build folder
-  local dir=$1 deb depends root program
+  local dir=$1 deb depends root program dialect file
+  if ! grep -qx 'DEBIAN_HARDENING:BOOL=ON' "$dir/CMakeCache.txt"; then
+    echo "$dir is not built with DEBIAN_HARDENING=ON" >&2
+    return 1
+  fi
   rm -rf "$dir/package"
   (cd "$dir" && cpack -G DEB -B package >/dev/null)
   deb=$(echo "$dir"/package/toy-interpreters_*.deb)
+  lintian --fail-on error,warning "$deb"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libgmp10 libutf8proc2 libsdl2-2.0-0; do
+  for lib in libgmp10 libutf8proc2 libsdl2-2.0-0 libx11-6; do
     if ! grep -q "\b$lib\b" <<<"$depends"; then
       echo "$deb does not depend on $lib (Depends: $depends)" >&2
       return 1
@@ -26,15 +31,19 @@ package() {  # release build folder
   done
   root=$PWD/$dir/package/root
   dpkg -x "$deb" "$root"
-  local programs=()
+  local programs=() files=(share/doc/toy-interpreters/copyright share/doc/toy-interpreters/changelog.Debian.gz)
+  for dialect in linedialect semicolondialect; do
+    files+=("share/vim/vimfiles/syntax/$dialect.vim" "share/vim/vimfiles/ftdetect/$dialect.vim")
+  done
   for program in line-interpreter semicolon-interpreter semicolon-interpreter-core; do
-    for file in "bin/$program" "share/man/man1/$program.1"; do
-      if [ ! -f "$root/usr/$file" ]; then
-        echo "$deb does not install /usr/$file" >&2
-        return 1
-      fi
-    done
+    files+=("bin/$program" "share/man/man1/$program.1.gz")
     programs+=(--program "$program=$root/usr/bin/$program")
+  done
+  for file in "${files[@]}"; do
+    if [ ! -f "$root/usr/$file" ]; then
+      echo "$deb does not install /usr/$file" >&2
+      return 1
+    fi
   done
   for example in tests/cases/examples/*.case; do
     python3 tests/e2e/run_case.py "${programs[@]}" "$example"
