@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "text.hpp"
 
@@ -106,6 +107,12 @@ std::string read(const std::string& path) { return from_bytes(read_bytes(path), 
 std::string from_bytes(std::string bytes, const std::string& origin) {
   if (!text::is_valid_utf8(bytes)) {
     fail(origin, "the file is not valid UTF-8 text");
+  }
+  // Editors on some systems begin a file with a byte-order mark; it is no
+  // part of the script. Anywhere else U+FEFF stays an ordinary character.
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  if (std::string_view(bytes).starts_with(byte_order_mark)) {
+    bytes.erase(0, byte_order_mark.size());
   }
   return normalise_line_ends(std::move(bytes));
 }

@@ -13,8 +13,9 @@ class SourceError : public Failure {
   using Failure::Failure;
 };
 
-// Strict UTF-8 (a byte-order mark is an ordinary character); CR LF and
-// a lone CR become LF. A file of more than 512 MiB is refused.
+// Strict UTF-8 without a byte-order mark at its very start (one elsewhere is
+// an ordinary character); CR LF and a lone CR become LF. Any size: only
+// memory bounds it.
 std::string read(const std::string& path);
 
 // The same checks and line ends for bytes that were read by other means;
