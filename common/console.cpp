@@ -93,7 +93,7 @@ std::string read_line() {
   flush();
   std::optional<std::string> line = standard_input().next();
   if (!line) {
-    throw InputError("end of input");
+    throw InputError("end of standard input");
   }
   if (!text::is_valid_utf8(*line)) {
     throw InputError("input line is not valid UTF-8");
