@@ -1,7 +1,10 @@
 #include "canvas.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -9,6 +12,7 @@
 #include "console.hpp"
 #include "failure.hpp"
 #include "whole_number.hpp"
+#include "x11_window.hpp"
 
 namespace line::libs::canvas {
 
@@ -25,10 +29,13 @@ class CanvasError : public Failure {
 
 // ---- Start-up ----
 
+void no_log(void*, int, SDL_LogPriority, const char*) {}
+
 // Every run of the interpreter pays for start-up, so keep the toolkit away
 // from OpenGL, leave Ctrl-C to the terminal, and let a window that may never
 // be shown leave the screensaver alone.
 void set_hints() {
+  SDL_LogSetOutputFunction(no_log, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -40,26 +47,102 @@ bool is_set(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-// The toolkit falls back quietly to drivers that show nothing; those count
-// only when the user asked for one by name.
-bool headless_driver() {
-  const std::string_view driver = SDL_GetCurrentVideoDriver();
-  return driver == "offscreen" || driver == "dummy";
+std::string value_of(const char* variable) { return is_set(variable) ? std::getenv(variable) : ""; }
+
+// The drivers that can work here: those whose display the environment
+// names. Asking the others makes their libraries complain on the terminal
+// (libwayland without a session, say) before failing anyway.
+std::vector<std::string_view> usable_drivers() {
+  std::vector<std::string_view> drivers;
+  if (is_set("DISPLAY")) {
+    drivers.push_back("x11");
+  }
+  if (is_set("WAYLAND_DISPLAY")) {
+    drivers.push_back("wayland");
+  }
+  return drivers;
 }
 
-bool reached_a_display() { return !headless_driver() || is_set("SDL_VIDEODRIVER"); }
+bool headless_driver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
 
 std::string no_window_system() {
+  std::string why;
   if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) {
-    return "cannot open a window: no window system (DISPLAY is not set)";
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  } else if (is_set("DISPLAY")) {
+    why = "cannot connect to display \"" + value_of("DISPLAY") + "\"";
+  } else {
+    why = "cannot connect to Wayland display \"" + value_of("WAYLAND_DISPLAY") + "\"";
   }
-  const char* display = std::getenv("DISPLAY");
-  return "cannot open a window: no window system (cannot connect to display \"" +
-         std::string(display != nullptr ? display : "") + "\")";
+  return "cannot open a window: no window system (" + why +
+         "); run it in a desktop session, or set SDL_VIDEODRIVER=dummy to run scripts in a console";
 }
 
 [[noreturn]] void fail_to_start(std::string_view what) {
   throw std::runtime_error("cannot open a window: " + std::string(what) + ": " + SDL_GetError());
+}
+
+// While the toolkit starts, the libraries under it write their complaints
+// straight to the error stream (Xlib, libwayland, a driver's own log); the
+// program reports a failure itself, in one line.
+class QuietErrorStream {
+ public:
+  QuietErrorStream() {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) {
+      dup2(null, STDERR_FILENO);
+    }
+    if (null >= 0) {
+      close(null);
+    }
+  }
+  ~QuietErrorStream() {
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietErrorStream(const QuietErrorStream&) = delete;
+  QuietErrorStream& operator=(const QuietErrorStream&) = delete;
+
+ private:
+  int saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+};
+
+// The driver the user names in SDL_VIDEODRIVER (the toolkit reads it), or
+// the first usable one.
+void start_video() {
+  if (is_set("SDL_VIDEODRIVER")) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      fail_to_start("SDL_VIDEODRIVER=" + value_of("SDL_VIDEODRIVER"));
+    }
+    return;
+  }
+  for (const std::string_view driver : usable_drivers()) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::string(driver).c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      return;
+    }
+  }
+  throw std::runtime_error(no_window_system());
+}
+
+void create_window() {
+  // Resizable, or the toolkit pins the window to its first size.
+  root.handle = SDL_CreateWindow(root.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 default_size, default_size, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (root.handle == nullptr) {
+    fail_to_start("cannot create the window");
+  }
+  root.renderer = SDL_CreateRenderer(root.handle, -1, SDL_RENDERER_SOFTWARE);
+  if (root.renderer == nullptr) {
+    SDL_DestroyWindow(root.handle);
+    root.handle = nullptr;
+    fail_to_start("cannot create the drawing surface");
+  }
 }
 
 // ---- Sizes and coordinates ----
@@ -141,9 +224,24 @@ bool narrow(Wide p, Wide q, Fraction& enter, Fraction& leave) {
 
 // ---- The window ----
 
-void apply_placement() {
+// Once, while the window is hidden: a move after it shows puts the frame
+// off the corner under some window managers.
+void place_at_origin() {
   SDL_SetWindowPosition(root.handle, 0, 0);
-  SDL_SetWindowMinimumSize(root.handle, root.min_width, root.min_height);
+  x11::hint_origin(root.handle);
+}
+
+// Some window managers hold the minimum size only in their own drags, not
+// against another client's request to resize the window: hold it here too.
+void hold_minimum_size(const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT || event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
+    return;
+  }
+  const int width = event.window.data1;
+  const int height = event.window.data2;
+  if (width < root.min_width || height < root.min_height) {
+    SDL_SetWindowSize(root.handle, std::max(width, root.min_width), std::max(height, root.min_height));
+  }
 }
 
 void close_window() {
@@ -176,9 +274,11 @@ std::vector<Segment> visible_lines() {
   return visible;
 }
 
+// The close control, or whatever else ends the window: on X11 any client
+// may destroy it.
 bool closes(const SDL_Event& event) {
   return event.type == SDL_QUIT ||
-         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) || x11::destroyed(event);
 }
 
 // The toolkit keeps no picture of the window: whatever uncovers or
@@ -221,25 +321,12 @@ void start() {
     return;
   }
   set_hints();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    fail_to_start("no window system");
+  {
+    const QuietErrorStream quiet;
+    start_video();
+    create_window();
   }
-  if (!reached_a_display()) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw std::runtime_error(no_window_system());
-  }
-  // Resizable, or the toolkit pins the window to its first size.
-  root.handle = SDL_CreateWindow(root.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 default_size, default_size, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  if (root.handle == nullptr) {
-    fail_to_start("cannot create the window");
-  }
-  root.renderer = SDL_CreateRenderer(root.handle, -1, SDL_RENDERER_SOFTWARE);
-  if (root.renderer == nullptr) {
-    SDL_DestroyWindow(root.handle);
-    root.handle = nullptr;
-    fail_to_start("cannot create the drawing surface");
-  }
+  x11::adopt(root.handle, program);
 }
 
 bool closed() { return root.handle == nullptr; }
@@ -255,7 +342,8 @@ void init_canvas(std::string_view w, std::string_view h, std::string_view title)
   SDL_SetWindowTitle(root.handle, root.title.c_str());
   root.min_width = width;
   root.min_height = height;
-  apply_placement();
+  SDL_SetWindowMinimumSize(root.handle, width, height);
+  place_at_origin();
   canv.width = width;
   canv.height = height;
 }
@@ -272,13 +360,11 @@ void loop_window() {
   }
   console::flush();  // what the script printed so far shows while the window is open
   SDL_ShowWindow(root.handle);
-  if (root.min_width != 0) {
-    apply_placement();  // lost while the window was hidden
-  }
   const std::vector<Segment> visible = visible_lines();
   draw(visible);
   SDL_Event event;
   while (SDL_WaitEvent(&event) != 0 && !closes(event)) {
+    hold_minimum_size(event);
     if (needs_drawing(event)) {
       draw(visible);
     }

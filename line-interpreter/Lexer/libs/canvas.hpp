@@ -26,7 +26,10 @@ inline constexpr std::array<std::string_view, 3> c_commands{
 
 inline constexpr int default_size = 100;
 inline constexpr int largest_size = 16384;
-inline constexpr std::string_view default_title = "line-interpreter";
+// The program's name: the window's first title, and the name in the
+// report of a lost window system.
+inline constexpr std::string_view program = "line-interpreter";
+inline constexpr std::string_view default_title = program;
 
 // A line as the script gave it, in surface coordinates.
 struct Segment {
@@ -35,8 +38,6 @@ struct Segment {
 };
 
 // The top-level window and what the last canvas.init-canvas asked of it.
-// Position and minimum size are applied again when the window is shown,
-// since the toolkit drops them for a hidden window.
 struct Window {
   SDL_Window* handle = nullptr;  // null before start-up and once closed
   SDL_Renderer* renderer = nullptr;
@@ -57,7 +58,8 @@ extern Window root;
 extern Surface canv;
 
 // Start-up: creates the window (hidden) and the surface. Throws
-// std::runtime_error when no window system can be reached.
+// std::runtime_error when no window system can be reached; only the video
+// drivers that the environment makes usable are tried.
 void start();
 
 bool closed();
