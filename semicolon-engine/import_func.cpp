@@ -51,22 +51,25 @@ void value_text(std::string_view segment, std::string_view command_word, std::st
   value.erase(0, value.size() - text::left_trim(value).size());
 }
 
-void add_value_token(TokenList& lexems, std::string& value) {
+// False when the value text makes no token.
+bool add_value_token(TokenList& lexems, std::string& value) {
   if (value.find('"') != std::string::npos) {
     std::erase(value, '"');  // in place: the value may be most of a huge file
-    if (!text::left_trim(value).empty()) {
-      lexems.add_string(std::move(value));
+    if (text::left_trim(value).empty()) {
+      return false;
     }
-    return;
+    lexems.add_string(std::move(value));
+    return true;
   }
   if (value.empty()) {
-    return;
+    return false;
   }
   if (auto number = whole_number::read_decimal(value)) {
     lexems.add_number(std::move(*number));
-    return;
+    return true;
   }
   lexems.add_undefined(std::move(value));
+  return true;
 }
 
 void declare(const Keyword& declaration, const std::vector<std::string_view>& words, Variables& variables) {
@@ -95,16 +98,45 @@ void plus_pair(const std::vector<std::string_view>& words, Variables& variables)
   console::print("123");
 }
 
+// Line numbers of places met front to back, counted on the way, so that
+// the whole text is counted once.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view source) : source_(source) {}
+
+  std::size_t line_of(const char* place) {
+    const auto offset = static_cast<std::size_t>(place - source_.data());
+    line_ += static_cast<std::size_t>(std::count(source_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                                 source_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    counted_ = offset;
+    return line_;
+  }
+
+ private:
+  std::string_view source_;
+  std::size_t counted_ = 0;
+  std::size_t line_ = 1;
+};
+
+// The last line that holds anything but line feeds; 1 for an empty text.
+std::size_t last_line(std::string_view source) {
+  const std::size_t last = source.find_last_not_of('\n');
+  const std::size_t end = last == std::string_view::npos ? 0 : last;
+  return 1 + static_cast<std::size_t>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
 class Lexing {
  public:
   enum class Outcome { go_on, ended, rejected };
 
   // The tokens of a script take about as many bytes as its text.
-  Lexing(const Dialect& dialect, std::size_t source_size)
-      : dialect_(dialect), result_{TokenList(dialect.dictionary.func), Variables{}} {
+  Lexing(const Dialect& dialect, std::size_t source_size, Origins* origins)
+      : dialect_(dialect), result_{TokenList(dialect.dictionary.func), Variables{}}, origins_(origins) {
     result_.lexems.reserve(source_size);
   }
 
+  // The line of the statement that `process` takes next; only with origins.
+  void at_line(std::size_t line) { line_ = line; }
   Outcome process(std::string_view segment);
   LexResult take() { return std::move(result_); }
 
@@ -112,9 +144,16 @@ class Lexing {
   bool passed_over(std::string_view command_word) const {
     return dialect_.passes_over_blank_or_hash && (command_word.empty() || command_word.front() == '#');
   }
+  void note_token() {
+    if (origins_ != nullptr) {
+      origins_->lines.push_back(line_);
+    }
+  }
 
   const Dialect& dialect_;
   LexResult result_;
+  Origins* origins_;
+  std::size_t line_ = 0;
   // Reused from segment to segment: most statements then allocate nothing.
   std::vector<std::string_view> words_;
   std::string value_;
@@ -126,12 +165,15 @@ Lexing::Outcome Lexing::process(std::string_view segment) {
   const auto index = keyword_index(dialect_.dictionary, command_word);
   if (index) {
     result_.lexems.add_command(*index);
+    note_token();
   } else if (!passed_over(command_word)) {
     console::print("Command " + std::string(command_word) + " not found!");
     return Outcome::rejected;
   }
   value_text(segment, command_word, value_);
-  add_value_token(result_.lexems, value_);
+  if (add_value_token(result_.lexems, value_)) {
+    note_token();
+  }
   // A command word passed over does nothing more, like an inert keyword.
   const Keyword* keyword = index ? &dialect_.dictionary.func[*index] : nullptr;
   const Role role = keyword ? keyword->role : Role::inert;
@@ -146,13 +188,21 @@ Lexing::Outcome Lexing::process(std::string_view segment) {
 
 }  // namespace
 
-std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source) {
-  Lexing lexing(dialect, source.size());
+std::string Origins::where(std::size_t line, std::string_view what) const {
+  return file + ":" + std::to_string(line) + ": " + std::string(what);
+}
+
+std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Origins* origins) {
+  Lexing lexing(dialect, source.size(), origins);
+  LineCounter lines(source);
   std::string_view rest = text::left_trim(source);
   for (;;) {
     const std::size_t end = rest.find(';');
     const std::string_view segment = rest.substr(0, end);
     if (!skipped(dialect.skip, segment)) {
+      if (origins != nullptr) {
+        lexing.at_line(lines.line_of(text::left_trim(segment).data()));
+      }
       switch (lexing.process(segment)) {
         case Lexing::Outcome::ended:
           return lexing.take();
@@ -170,11 +220,17 @@ std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view sourc
   if (dialect.running_out_prints_123) {
     console::print("123");
   }
+  if (origins != nullptr) {
+    origins->ran_out_at = last_line(source);
+  }
   return std::nullopt;
 }
 
-std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path) {
-  return lex_text(dialect, source_text::read(path));
+std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path, Origins* origins) {
+  if (origins != nullptr) {
+    origins->file = path;
+  }
+  return lex_text(dialect, source_text::read(path), origins);
 }
 
 }  // namespace semicolon

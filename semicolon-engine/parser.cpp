@@ -1,9 +1,9 @@
-#include "import_func.hpp"
-
 #include <utility>
 
 #include "console.hpp"
 #include "failure.hpp"
+#include "import_func.hpp"
+#include "warnings.hpp"
 
 namespace semicolon {
 
@@ -14,9 +14,11 @@ class Executor {
  public:
   enum class Walk { go_on, stop };
 
-  explicit Executor(Variables& variables) : variables_(variables) {}
+  Executor(Variables& variables, const Origins* origins) : variables_(variables), origins_(origins) {}
 
-  Walk position(const Token& token, const std::optional<Token>& following);
+  // `index` is the token's place in the list; `taken` tells that the token
+  // before it was a command, which took this one as its value.
+  Walk position(std::size_t index, const Token& token, const std::optional<Token>& following, bool taken);
 
  private:
   Walk act(Role role, const Value& value);
@@ -24,10 +26,29 @@ class Executor {
   void input(const Value& value);
   void remove(const Value& value);
 
+  // With -W, reports a failure that the walk keeps silent; the reasons that
+  // name a variable are built only then.
+  bool reporting() const { return origins_ != nullptr; }
+  void silent(std::string_view what, std::string_view why) const;
+
   Variables& variables_;
+  const Origins* origins_;
+  std::size_t index_ = 0;
+  std::string_view keyword_;
 };
 
 void print_not_exist(std::string_view name) { console::print("Variable " + std::string(name) + " not exist!"); }
+
+// "'NAME'" followed by the rest of a reason.
+std::string quoted(std::string_view name, std::string_view rest) {
+  std::string text;
+  text.reserve(name.size() + rest.size() + 2);
+  text += '\'';
+  text += name;
+  text += '\'';
+  text += rest;
+  return text;
+}
 
 // The variable name a value stands for; a number names none.
 std::optional<std::string_view> name_of(const Value& value) {
@@ -40,15 +61,39 @@ std::optional<std::string_view> name_of(const Value& value) {
   return std::nullopt;
 }
 
-Executor::Walk Executor::position(const Token& token, const std::optional<Token>& following) {
-  try {
-    const auto* command = std::get_if<CommandToken>(&token);
-    const auto* value = following ? std::get_if<ValueToken>(&*following) : nullptr;
-    if (command == nullptr || value == nullptr) {
-      return Walk::go_on;  // a command acts only on the value token right after it
+// A command that does nothing at run time fails at nothing, with or
+// without a value.
+bool acts(Role role) { return role == Role::log || role == Role::input || role == Role::remove; }
+
+void Executor::silent(std::string_view what, std::string_view why) const {
+  if (reporting()) {
+    const std::size_t line = index_ < origins_->lines.size() ? origins_->lines[index_] : 0;
+    warnings::report(origins_->where(line, what), why);
+  }
+}
+
+Executor::Walk Executor::position(std::size_t index, const Token& token, const std::optional<Token>& following,
+                                  bool taken) {
+  index_ = index;
+  const auto* command = std::get_if<CommandToken>(&token);
+  if (command == nullptr) {
+    if (!taken) {
+      silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
     }
+    return Walk::go_on;
+  }
+  keyword_ = command->func;
+  const auto* value = following ? std::get_if<ValueToken>(&*following) : nullptr;
+  if (value == nullptr) {
+    if (acts(command->role)) {
+      silent(keyword_, "no value follows");
+    }
+    return Walk::go_on;  // a command acts only on the value token right after it
+  }
+  try {
     return act(command->role, value->value);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    silent(keyword_, failure.what());
     return Walk::go_on;  // a failing statement is skipped without a word
   }
 }
@@ -95,6 +140,7 @@ Executor::Walk Executor::log(const Value& value) {
 void Executor::input(const Value& value) {
   const auto name = name_of(value);
   if (!name) {
+    silent(keyword_, "a number names no variable");
     return;
   }
   const std::string_view first_part = name->substr(0, name->find(','));
@@ -105,7 +151,11 @@ void Executor::input(const Value& value) {
   }
   Entry* target = variables_.find(first_part);
   if (target == nullptr || !*target) {
-    return;  // the line stays consumed
+    if (reporting()) {  // the line stays consumed
+      silent(keyword_, quoted(first_part, target == nullptr ? " names no variable; the line read is lost"
+                                                            : " has no value slot; the line read is lost"));
+    }
+    return;
   }
   (*target)->value = std::move(line);
 }
@@ -113,6 +163,7 @@ void Executor::input(const Value& value) {
 void Executor::remove(const Value& value) {
   const auto name = name_of(value);
   if (!name) {
+    silent(keyword_, "a number names no variable");
     return;
   }
   if (!variables_.erase(*name)) {
@@ -122,18 +173,20 @@ void Executor::remove(const Value& value) {
 
 }  // namespace
 
-void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables) {
+void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables, const Origins* origins) {
   if (lexems.empty()) {
     return;
   }
-  Executor executor(variables);
+  Executor executor(variables, origins);
   auto reader = lexems.reader();
   std::optional<Token> current = reader.next();
-  while (current) {
+  bool taken = false;
+  for (std::size_t index = 0; current; ++index) {
     std::optional<Token> following = reader.next();
-    if (executor.position(*current, following) == Executor::Walk::stop) {
+    if (executor.position(index, *current, following, taken) == Executor::Walk::stop) {
       return;
     }
+    taken = std::holds_alternative<CommandToken>(*current);
     current = std::move(following);
   }
 }

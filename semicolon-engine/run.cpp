@@ -2,11 +2,11 @@
 
 namespace semicolon {
 
-std::string script_path(int argc, char** argv) {
-  if (argc < 2) {
-    throw UsageError("no script path given");
+std::string script_path(const command_line::Program& program, const command_line::Request& request) {
+  if (!request.path) {
+    throw UsageError("no script path given\n" + command_line::usage_line(program));
   }
-  return argv[1];
+  return *request.path;
 }
 
 }  // namespace semicolon

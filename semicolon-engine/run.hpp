@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "command_line.hpp"
 #include "failure.hpp"
 
 namespace semicolon {
@@ -13,7 +14,8 @@ class UsageError : public Failure {
   using Failure::Failure;
 };
 
-// The first command-line argument; further ones are ignored.
-std::string script_path(int argc, char** argv);
+// The script path of the command line; without one, a UsageError whose
+// message ends with the usage line.
+std::string script_path(const command_line::Program& program, const command_line::Request& request);
 
 }  // namespace semicolon
