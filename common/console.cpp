@@ -83,6 +83,29 @@ void print(std::string_view line) {
   }
 }
 
+void print_without(std::string_view line, char dropped) {
+  Output& out = output();
+  if (line.size() >= buffer_limit) {
+    print(text::remove_chars(line, std::string_view(&dropped, 1)));
+    return;
+  }
+  if (out.error != 0) {
+    return;
+  }
+  for (std::size_t from = 0;;) {
+    const std::size_t at = line.find(dropped, from);
+    out.buffer.append(line.substr(from, at - from));
+    if (at == std::string_view::npos) {
+      break;
+    }
+    from = at + 1;
+  }
+  out.buffer.push_back('\n');
+  if (out.buffer.size() >= buffer_limit) {
+    flush();
+  }
+}
+
 void flush() {
   Output& out = output();
   write_all(out.buffer);

@@ -25,6 +25,8 @@ class InputError : public Failure {
 
 // Writes the text and one line feed.
 void print(std::string_view line);
+// The same without every `dropped` byte (ASCII), copied once.
+void print_without(std::string_view line, char dropped);
 
 // Next line of standard input without its line end (LF, CR LF or CR).
 std::string read_line();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "name_table.hpp"
 #include "step_hook.hpp"
 #include "text_store.hpp"
+#include "words.hpp"
 
 namespace line {
 
@@ -57,16 +59,17 @@ class Lines {
   std::vector<std::string_view> items_;
 };
 
-// Statement records: views into the session's text store.
-struct CommandStatement {
-  std::string_view word;
-  std::string_view value;
+// One statement record, 16 bytes: a command statement (its command word and
+// value text) or a declaration statement (its kind word and the variable's
+// name), told apart by the word. The text is a view into the session's store.
+struct Statement {
+  const char* text_data;
+  std::uint32_t text_size;
+  WordId word;
+
+  bool is_declaration() const { return is_kind(word); }
+  std::string_view text() const { return {text_data, text_size}; }
 };
-struct Declaration {
-  std::string_view kind;  // "string", "integer" or "float"
-  std::string_view name;
-};
-using Statement = std::variant<CommandStatement, Declaration>;
 
 using Value = std::variant<std::string, arithmetic::Number>;
 struct Variable {
@@ -105,6 +108,7 @@ struct Limits {
 // hook (none in the programs), and whether -W asked for reports.
 struct Session {
   TextStore texts;
+  Words words;
   StepHook step;
   bool warnings = false;
 

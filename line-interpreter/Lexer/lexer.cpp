@@ -2,6 +2,8 @@
 
 #include <array>
 #include <iterator>
+#include <limits>
+#include <unordered_set>
 
 #include "console.hpp"
 #include "libs/library.hpp"
@@ -11,19 +13,15 @@ namespace line {
 
 namespace {
 
-// The words every run knows before it reads a line.
-constexpr std::array<std::string_view, 9> builtin_words = {"_include", "log", "input", "delete", "func",
-                                                           "}",        "",    "end",   "use"};
-
 struct DeclarationWord {
   std::string_view word;
-  std::string_view kind;
+  WordId kind;
   std::string_view tag;
 };
 constexpr std::array<DeclarationWord, 3> var_types = {{
-    {"_str", "string", "str"},
-    {"_int", "integer", "int"},
-    {"_float", "float", "float"},
+    {"_str", string_kind, "str"},
+    {"_int", integer_kind, "int"},
+    {"_float", float_kind, "float"},
 }};
 
 const DeclarationWord* find_declaration_word(std::string_view word) {
@@ -69,11 +67,31 @@ bool needs_more_words(std::string_view command) {
   return command == "func" || find_declaration_word(command) != nullptr;
 }
 
+// The first space or parenthesis at or after `from`, or npos.
+std::size_t find_space_or_paren(std::string_view line, std::size_t from) {
+  for (std::size_t i = from; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '(' || c == ')') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::size_t find_paren(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '(' || text[i] == ')') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 LineWords cut_words(std::string_view line, std::size_t wanted) {
   LineWords cut;
   std::size_t pos = 0;
   while (pos < line.size()) {
-    const std::size_t special = line.find_first_of(" ()", pos);
+    const std::size_t special = find_space_or_paren(line, pos);
     const std::size_t end = special == std::string_view::npos ? line.size() : special;
     cut.words[cut.count - 1].append(line.substr(pos, end - pos));
     if (special == std::string_view::npos) {
@@ -107,7 +125,7 @@ void for_each_value_piece(std::string_view line, std::string_view command, Visit
       trimming = false;
     }
     for (std::size_t start = 0;;) {
-      const std::size_t paren = text.find_first_of("()", start);
+      const std::size_t paren = find_paren(text, start);
       const std::string_view piece = text.substr(start, paren - start);
       if (!piece.empty()) {
         visit(piece);
@@ -126,26 +144,27 @@ void for_each_value_piece(std::string_view line, std::string_view command, Visit
   part(line.substr(from));
 }
 
-// The known words: the nine built-in ones, and what `func` and `use` lines
-// add. Every view stays valid as long as the run's result (static texts, the
-// session's store, a library's own table). Adding a word again changes nothing.
+// The known words of a run: the nine built-in command words, and what its
+// `func` and `use` lines add. Adding a word again changes nothing.
 class KnownWords {
  public:
-  std::optional<std::string_view> find(std::string_view word) const {
-    for (const std::string_view builtin : builtin_words) {
-      if (builtin == word) {
-        return builtin;
-      }
+  explicit KnownWords(Words& words) : words_(words) {}
+
+  std::optional<WordId> find(std::string_view word) const {
+    if (const auto builtin = builtin_command(word)) {
+      return builtin;
     }
-    if (const std::string_view* added = added_.find(word)) {
-      return *added;
+    if (added_.empty()) {
+      return std::nullopt;
     }
-    return std::nullopt;
+    const auto number = words_.find(word);
+    return number && added_.contains(*number) ? number : std::nullopt;
   }
-  void add(std::string_view word) { added_.assign(word, word); }
+  void add(std::string_view word) { added_.insert(words_.intern(word)); }
 
  private:
-  NameTable<std::string_view> added_;  // each word's stable view, by the word
+  Words& words_;
+  std::unordered_set<WordId> added_;
 };
 
 // Statements in program order, in pieces: an include hands its pieces up to
@@ -227,13 +246,13 @@ class Run {
   Outcome lex_statement(std::string_view line, const LineWords& cut, std::string_view command) {
     if (const auto known = known_.find(command)) {
       const std::string_view value = value_text(line, command, session_.texts);
-      append(CommandStatement{*known, value}, line);
-      handle_command(line, cut, command, value);
+      append(*known, value, line);
+      handle_command(line, cut, *known, value);
     } else if (const DeclarationWord* declaration = find_declaration_word(command)) {
       if (!cut.has(2)) {
         throw LexError("a declaration needs a name");
       }
-      append(Declaration{declaration->kind, session_.texts.keep(cut.words[1])}, line);
+      append(declaration->kind, session_.texts.keep(cut.words[1]), line);
     } else {
       console::print("Function " + std::string(command) + " not found!");
       return Outcome::no_program;
@@ -242,27 +261,30 @@ class Run {
     return command == "end" ? Outcome::end : Outcome::next;
   }
 
-  void append(Statement statement, std::string_view line) {
-    own_.statements.push_back(statement);
+  void append(WordId word, std::string_view text, std::string_view line) {
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+      throw LimitError("a line of 4 GiB or more");
+    }
+    own_.statements.push_back(Statement{text.data(), static_cast<std::uint32_t>(text.size()), word});
     if (session_.warnings) {
       own_.origins.push_back(line);
     }
   }
 
-  void handle_command(std::string_view line, const LineWords& cut, std::string_view command, std::string_view value) {
-    if (command == "_include") {
+  void handle_command(std::string_view line, const LineWords& cut, WordId command, std::string_view value) {
+    if (command == include_word) {
       include(value);
     }
-    if (command == "use") {
+    if (command == use_word) {
       use_library(value);
     }
-    if (command == "func") {
+    if (command == func_word) {
       start_recording(cut);
     }
     if (recording_) {
       record(text::left_trim(line));
     }
-    if (command == "}") {
+    if (command == close_word) {
       recording_ = false;
     }
   }
@@ -304,7 +326,7 @@ class Run {
     state.commands = std::make_shared<Lines>();
     ++state.generation;
     recording_ = true;
-    known_.add(session_.texts.keep(cut.words[1]));
+    known_.add(cut.words[1]);
   }
 
   void record(std::string_view line) {
@@ -354,7 +376,7 @@ class Run {
   Session& session_;
   const int include_depth_;
   LexResult result_;
-  KnownWords known_;
+  KnownWords known_{session_.words};
   Chunk own_;
   std::vector<Chunks> included_;  // one entry per include, in include order
   bool recording_ = false;

@@ -25,7 +25,7 @@ struct Walk {
   int call_depth;
 };
 
-using Handler = void (*)(const Walk&, const CommandStatement&);
+using Handler = void (*)(const Walk&, const Statement&);
 
 std::string value_of(const Value& value, const StepHook& step) {
   if (const auto* text = std::get_if<std::string>(&value)) {
@@ -44,10 +44,10 @@ void log_evaluation(const Walk& walk, std::string_view value) {
   console::print(printed);
 }
 
-void log(const Walk& walk, const CommandStatement& statement) {
-  const std::string_view value = statement.value;
+void log(const Walk& walk, const Statement& statement) {
+  const std::string_view value = statement.text();
   if (value.find('"') != std::string_view::npos) {
-    console::print(text::remove_chars(value, "\""));
+    console::print_without(value, '"');
   } else if (const Variable* entry = walk.variables.find(value)) {
     console::print(value_of(entry->value, walk.session.step));
   } else if (text::has_non_word_char(value)) {
@@ -57,32 +57,32 @@ void log(const Walk& walk, const CommandStatement& statement) {
   }
 }
 
-void input(const Walk& walk, const CommandStatement& statement) {
+void input(const Walk& walk, const Statement& statement) {
   std::string line = console::read_line();
-  if (Variable* entry = walk.variables.find(statement.value)) {
+  if (Variable* entry = walk.variables.find(statement.text())) {
     entry->value = std::move(line);
   } else {
-    console::print("Variable " + std::string(statement.value) + " not exist!");
+    console::print("Variable " + std::string(statement.text()) + " not exist!");
   }
 }
 
-void remove(const Walk& walk, const CommandStatement& statement) {
-  if (!walk.variables.erase(statement.value)) {
-    console::print("Variable " + std::string(statement.value) + " not exist!");
+void remove(const Walk& walk, const Statement& statement) {
+  if (!walk.variables.erase(statement.text())) {
+    console::print("Variable " + std::string(statement.text()) + " not exist!");
   }
 }
 
 // The built-in words that do something when the walk reaches them; the
 // others (_include, use, func, }, end, the empty word) did their work while
 // lexing.
-struct Builtin {
-  std::string_view word;
+struct BuiltinHandler {
+  WordId word;
   Handler handler;
 };
-constexpr std::array<Builtin, 3> builtins = {{
-    {"log", log},
-    {"input", input},
-    {"delete", remove},
+constexpr std::array<BuiltinHandler, 3> builtins = {{
+    {log_word, log},
+    {input_word, input},
+    {delete_word, remove},
 }};
 
 // The value text, left-trimmed and unquoted, cut at commas; at most four
@@ -97,15 +97,16 @@ std::vector<std::string> parameters(std::string_view value) {
 }
 
 // Hands the statement to every switched-on library whose command it is.
-void dispatch_to_libraries(const Walk& walk, const CommandStatement& statement) {
+void dispatch_to_libraries(const Walk& walk, const Statement& statement) {
   if (std::find(walk.used_libs.begin(), walk.used_libs.end(), true) == walk.used_libs.end()) {
     return;  // the common case: no library switched on
   }
+  const std::string_view word = walk.session.words.text(statement.word);
   for (libs::Library* library : libs::all()) {
     const bool on = library->slot() < walk.used_libs.size() && walk.used_libs[library->slot()];
     const auto commands = library->commands();
-    if (on && std::find(commands.begin(), commands.end(), statement.word) != commands.end()) {
-      library->find_command(statement.word, parameters(statement.value));
+    if (on && std::find(commands.begin(), commands.end(), word) != commands.end()) {
+      library->find_command(word, parameters(statement.text()));
     }
   }
 }
@@ -121,9 +122,9 @@ void warn(const Walk& walk, std::string_view origin, std::string_view what, std:
 // deeper; what that lexing keeps goes when the call returns. A call nested
 // too deep and one whose body holds no program fail silently without an
 // exception, since a runaway recursion meets them by the million.
-void call(const Walk& walk, const CommandStatement& statement, const RecordedLines& body, std::string_view origin) {
+void call(const Walk& walk, const Statement& statement, const RecordedLines& body, std::string_view origin) {
   if (walk.call_depth + 1 > Limits::max_call_depth) {
-    warn(walk, origin, "call of " + std::string(statement.word),
+    warn(walk, origin, "call of " + std::string(walk.session.words.text(statement.word)),
          "deeper than " + std::to_string(Limits::max_call_depth) + " calls");
     return;
   }
@@ -132,7 +133,7 @@ void call(const Walk& walk, const CommandStatement& statement, const RecordedLin
   const TextStore::Scope scope(walk.session.texts);
   std::optional<LexResult> result = Lexer::get_lexems(*lines, walk.session);
   if (!result) {
-    warn(walk, origin, "call of " + std::string(statement.word), "its body holds no program (no indented end line)");
+    warn(walk, origin, "call of " + std::string(walk.session.words.text(statement.word)), "its body holds no program (no indented end line)");
     return;
   }
   Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, walk.session,
@@ -141,15 +142,15 @@ void call(const Walk& walk, const CommandStatement& statement, const RecordedLin
 
 // Every test is made whatever the others found: a built-in or library word
 // runs, and a user function of the same name is called after it.
-void run(const Walk& walk, const CommandStatement& statement, std::string_view origin) {
-  for (const Builtin& builtin : builtins) {
+void run(const Walk& walk, const Statement& statement, std::string_view origin) {
+  for (const BuiltinHandler& builtin : builtins) {
     if (builtin.word == statement.word) {
       builtin.handler(walk, statement);
     }
   }
   dispatch_to_libraries(walk, statement);
   if (!walk.usr_funcs.empty()) {
-    if (const RecordedLines* function = walk.usr_funcs.find(statement.word)) {
+    if (const RecordedLines* function = walk.usr_funcs.find(walk.session.words.text(statement.word))) {
       call(walk, statement, *function, origin);
     }
   }
@@ -161,17 +162,17 @@ void Parser::parser(const std::vector<Statement>& lexems, Variables& variables, 
                     const LibrarySwitches& used_libs, Session& session, const Origins& origins, int call_depth) {
   const Walk walk{variables, usr_funcs, used_libs, session, call_depth};
   for (std::size_t i = 0; i < lexems.size(); ++i) {
-    const auto* statement = std::get_if<CommandStatement>(&lexems[i]);
-    if (statement == nullptr) {
-      continue;  // a declaration: the lexer did its work
+    const Statement& statement = lexems[i];
+    if (statement.is_declaration()) {
+      continue;  // the lexer did its work
     }
     const std::string_view origin = i < origins.size() ? origins[i] : std::string_view{};
     try {
-      run(walk, *statement, origin);
+      run(walk, statement, origin);
     } catch (Failure& failure) {
       // A failing statement ends silently; the walk goes on.
       if (session.warnings) {
-        failure.locate(session.where(origin, statement->word));
+        failure.locate(session.where(origin, session.words.text(statement.word)));
         warnings::report(failure.where(), failure.what());
       }
     }
