@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config python3
   libgmp-dev libutf8proc-dev libsdl2-dev libgtest-dev
   xvfb libx11-dev time
+  openbox fluxbox wmctrl
   dpkg-dev groff-base vim lintian
 )
 # `tools/deps.sh report` adds what bench/report.py draws its plot with.

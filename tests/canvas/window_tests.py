@@ -3,8 +3,10 @@
 
 Each scenario starts its own Xvfb on a free display (-displayfd), runs
 line-interpreter on small scripts with no standard input, looks at the
-window through x11_probe (size, place, title, minimum size, pixels), closes
-it the way a window manager's close button does, and always stops Xvfb.
+window through x11_probe (size, place, title, hints, pixels), closes it the
+way a window manager's close button does (or destroys it, or cuts its
+connection), and always stops Xvfb. Some scenarios run a real window manager
+on the server first; they are skipped when it is not installed.
 
   window_tests.py --program EXE --probe EXE [--xvfb EXE] SCENARIO
   window_tests.py --list
@@ -14,6 +16,7 @@ import argparse
 import os
 import re
 import select
+import shutil
 import signal
 import struct
 import subprocess
@@ -23,12 +26,18 @@ import time
 import zlib
 
 STEP_TIMEOUT = 20  # seconds for any one program or probe run
+SETTLE_TIMEOUT = 5  # seconds for a window to take the state asked of it
+SKIP = 77  # CTest's SKIP_RETURN_CODE
 ELAPSED = re.compile(r"(?:\d+\.\d+|\d(?:\.\d+)?e[+-]\d{2,})")
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
 
 
 class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
     pass
 
 
@@ -92,12 +101,33 @@ class Run:
                              "mapped" if mapped else "any")
         return out.strip()
 
+    def end_input(self, data=b""):
+        """Writes the last of standard input and closes it."""
+        self.proc.stdin.write(data)
+        self.proc.stdin.close()
+        self.proc.stdin = None  # communicate() must not touch it again
+
+    def printed_so_far(self, lines):
+        """The first lines of standard output, read while the program runs."""
+        data = b""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while data.count(b"\n") < lines:
+            left = deadline - time.monotonic()
+            check(left > 0 and select.select([self.proc.stdout], [], [], left)[0],
+                  f"printed only {data!r} so far")
+            chunk = os.read(self.proc.stdout.fileno(), 4096)
+            check(chunk, f"output ended after {data!r}")
+            data += chunk
+        self.early = data
+        return data.decode("utf-8", "replace").split("\n")[:lines]
+
     def finish(self):
         try:
             out, err = self.proc.communicate(timeout=STEP_TIMEOUT)
         except subprocess.TimeoutExpired:
             self.kill()
             raise Failure("line-interpreter did not end")
+        out = getattr(self, "early", b"") + out
         return self.proc.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
 
     def kill(self):
@@ -117,6 +147,7 @@ class Context:
         if display:
             self.env["DISPLAY"] = display
         self.runs = []
+        self.helpers = []  # other processes on the server, such as a window manager
         self.unused_display = ":65535"  # no server listens there
 
     def run(self, script, **kwargs):
@@ -148,6 +179,35 @@ class Context:
                 r.kill()
             except Exception as error:  # go on: every process must be stopped
                 print(f"cannot stop line-interpreter {r.proc.pid}: {error}", file=sys.stderr)
+        for proc in self.helpers:
+            try:
+                if proc.poll() is None:
+                    proc.kill()
+                proc.wait(timeout=STEP_TIMEOUT)
+            except Exception as error:
+                print(f"cannot stop {proc.args[0]} {proc.pid}: {error}", file=sys.stderr)
+
+    def start_manager(self, command):
+        """Starts a window manager, with a home of its own, and waits until it runs."""
+        executable = shutil.which(command[0])
+        if executable is None:
+            raise Skip(f"{command[0]} is not installed")
+        home = os.path.join(self.work, "home")
+        os.makedirs(home, exist_ok=True)
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        env.pop("SESSION_MANAGER", None)
+        self.helpers.append(subprocess.Popen(
+            [executable, *command[1:]], cwd=home, env=env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        self.probe("manager", str(STEP_TIMEOUT * 1000))
+
+    def command(self, *argv):
+        """Runs a tool of the desktop, such as wmctrl, against the server."""
+        if shutil.which(argv[0]) is None:
+            raise Skip(f"{argv[0]} is not installed")
+        proc = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=STEP_TIMEOUT)
+        check(proc.returncode == 0, f"{' '.join(argv)}: {proc.stderr.decode().strip()}")
 
 
 # ---- Pictures ----
@@ -212,6 +272,23 @@ def settle(ctx, window, ready, what):
         time.sleep(0.05)
 
 
+def info_when(ctx, window, ready, what):
+    """The window's info once `ready` accepts it: a window manager frames,
+    places and resizes a window a while after it was asked to."""
+    deadline = time.monotonic() + SETTLE_TIMEOUT
+    while True:
+        info = ctx.info(window)
+        problem = ready(info)
+        if problem is None:
+            return info
+        check(time.monotonic() < deadline, f"{what}: {problem}")
+        time.sleep(0.05)
+
+
+def size_is(width, height):
+    return lambda info: None if info["size"] == f"{width} {height}" else f"size {info['size']}"
+
+
 def expect_lines(ctx, window, expected, what, size=None):
     def ready(picture):
         if size and (picture.width, picture.height) != size:
@@ -237,6 +314,7 @@ def drawn(ctx, window, what):
 def expect_ended(run, printed=()):
     status, out, err = run.finish()
     check(status == 0, f"exit status {status}, stderr {err!r}")
+    check(err == "", f"wrote on standard error: {err!r}")
     lines = out.split("\n")
     check(lines[-1] == "", f"output does not end with a line feed: {out!r}")
     check(lines[:-2] == list(printed), f"printed {lines[:-2]!r}, expected {list(printed)!r}")
@@ -269,6 +347,8 @@ def placement(ctx):
     check(info["title"] == "MyWindow", f"title {info['title']!r}")
     check(info["min"] == "400 300", f"minimum size {info['min']}")
     check(info["max"] == "none", f"the user cannot enlarge it: maximum {info['max']}")
+    check(info["hint-position"] == "0 0", f"position hint {info['hint-position']}")
+    check((info["transient-for"], info["group"]) == ("none", "none"), f"not a plain top-level window: {info}")
     expect_lines(ctx, window, set(), "empty surface")
     close(ctx, window)
     expect_ended(run)
@@ -401,6 +481,70 @@ def after_the_loop(ctx):
 
 
 @scenario
+def top_level_hints(ctx):
+    """What a window manager reads when it maps the window: the place that the
+    last init asked for, not the first, centred one, and neither a window it
+    is transient for nor a group leader; already while the window is hidden."""
+    run = ctx.run('_str x equ a\nuse(canvas)\ncanvas.init-canvas(400, 300, Hints)\ninput(x)\n'
+                  'canvas.loop-window()\nend\n', stdin=subprocess.PIPE)
+    hidden = run.window(mapped=False)
+    info = info_when(ctx, hidden, lambda i: None if i["title"] == "Hints" else "not initialised yet", "init")
+    for shown in [False, True]:
+        check(info["hint-position"] in ("0 0", "none"), f"shown {shown}: position hint {info['hint-position']}")
+        check(info["transient-for"] == "none", f"shown {shown}: transient for {info['transient-for']}")
+        check(info["group"] == "none", f"shown {shown}: group leader {info['group']}")
+        if not shown:
+            run.end_input()  # the input fails and the loop shows the window
+            window = run.window()
+            info = ctx.info(window)
+    close(ctx, window)
+    expect_ended(run)
+
+
+@scenario
+def destroyed_from_outside(ctx):
+    """A window that another client destroys ends the loop as a close does:
+    the statements after it run, the canvas is closed, the time line follows."""
+    script = "\n".join([
+        "use(canvas)",
+        'log("before")',
+        "canvas.loop-window()",
+        'log("after")',
+        "canvas.create-line(0, 0, 10, 10)",
+        "canvas.init-canvas(200, 200, Again)",
+        "canvas.loop-window()",
+        'log("done")',
+        "end", ""])
+    run = ctx.run(script)
+    ctx.probe("destroy", run.window())
+    expect_ended(run, ["before", "after", "done"])
+
+
+def expect_lost(run, printed):
+    status, out, err = run.finish()
+    check(status > 0, f"exit status {status}")
+    check(out == printed, f"printed {out!r}, expected {printed!r}")
+    check(err == "line-interpreter: lost the connection to the window system\n", f"stderr {err!r}")
+
+
+@scenario
+def connection_killed(ctx):
+    """A display connection that the server drops ends the run with a
+    one-line report and a failure status, after what the script printed."""
+    run = ctx.run('use(canvas)\nlog("before")\ncanvas.loop-window()\nlog("after")\nend\n')
+    ctx.probe("kill", run.window())
+    expect_lost(run, "before\n")
+    # Outside the loop the next canvas statement finds the connection gone,
+    # while the script's last line still waits in the output buffer.
+    run = ctx.run('_str x equ a\nuse(canvas)\nlog("waiting")\ninput(x)\nlog("buffered")\n'
+                  'canvas.init-canvas(300, 200, Late)\nlog("never")\nend\n', stdin=subprocess.PIPE)
+    check(run.printed_so_far(1) == ["waiting"], "no prompt before the input")
+    ctx.probe("kill", run.window(mapped=False))
+    run.end_input(b"go\n")
+    expect_lost(run, "waiting\nbuffered\n")
+
+
+@scenario
 def elapsed_time(ctx):
     """The elapsed-time line counts the time the window was open."""
     run = ctx.run("use(canvas)\ncanvas.loop-window()\nend\n")
@@ -424,7 +568,8 @@ def interrupt(ctx):
 
 @scenario
 def no_window_system(ctx):
-    """With no display to reach the program stops before reading its source."""
+    """With no display to reach the program stops before reading its source,
+    with one line that tells what to do."""
     env = dict(ctx.env)
     env.pop("DISPLAY", None)
     for display in [None, ctx.unused_display]:
@@ -437,7 +582,8 @@ def no_window_system(ctx):
             status, out, err = run.finish()
             check(status != 0, f"DISPLAY={display}: exit status 0")
             check(out == "", f"DISPLAY={display}: printed {out!r}")
-            check("line-interpreter: cannot open a window: no window system" in err,
+            check(err.startswith("line-interpreter: cannot open a window: no window system") and
+                  "SDL_VIDEODRIVER=dummy" in err and err.count("\n") == 1 and err.endswith("\n"),
                   f"DISPLAY={display}: stderr {err!r}")
 
 
@@ -456,11 +602,65 @@ def examples(ctx):
         run = ctx.run(script)
         window = run.window()
         drawn(ctx, window, name)
+        message = run.printed_so_far(1)[0]
+        check(message.startswith("close the window to"), f"{name}: says {message!r} while its window is open")
         close(ctx, window)
         status, out, err = run.finish()
         check(status == 0 and "not found" not in out and "not exist" not in out,
               f"{name}: status {status}, printed {out!r}, stderr {err!r}")
     check(drawing > 0, "no drawing scripts in examples/")
+
+
+# Window managers in the X server, each with its defaults: openbox and
+# fluxbox reparent into frames of different borders; metacity's frame has
+# no side borders.
+MANAGERS = {
+    "openbox": ["openbox"],
+    "fluxbox": ["fluxbox"],
+    "metacity": ["metacity", "--no-composite"],
+}
+
+
+def frame_at_origin(info):
+    if info["frame"] == "none":
+        return "no frame extents yet"
+    left, _, top, _ = (int(n) for n in info["frame"].split())
+    x, y = (int(n) for n in info["position"].split())
+    if (x - left, y - top) != (0, 0):
+        return f"frame at {x - left},{y - top} (inside at {x},{y}, extents {info['frame']})"
+    return size_is(400, 300)(info)
+
+
+def under_manager(ctx, command):
+    """The frame at the top-left corner around an inside of 400 by 300, the
+    minimum size held against requests to shrink it, the lines repaired after
+    being covered and enlarged, and the manager's close ending the loop."""
+    ctx.start_manager(command)
+    run = ctx.run("use(canvas)\ncanvas.create-line(0, 0, 300, 300)\ncanvas.init-canvas(400, 300, Managed)\n"
+                  'log("looping")\ncanvas.loop-window()\nlog("closed")\nend\n')
+    window = run.window()
+    lines = diagonal(0, 299)
+    expect_lines(ctx, window, lines, "shown")
+    ctx.probe("cover", window)
+    expect_lines(ctx, window, lines, "after being covered")
+    # Looked at once the program has long drawn: a move it made after
+    # showing the window would have landed by now.
+    info = info_when(ctx, window, lambda i: "no frame extents" if i["frame"] == "none" else None, "framing")
+    placement = frame_at_origin(info)
+    check(placement is None, f"placement: {placement}")
+    check(info["title"] == "Managed", f"title {info['title']!r}")
+    for how, larger in [("resize", (500, 400)), ("moveresize", (520, 420))]:
+        ctx.probe(how, window, *map(str, larger))
+        info_when(ctx, window, size_is(*larger), f"{how} to enlarge")
+        expect_lines(ctx, window, lines, f"after {how} to enlarge", size=larger)
+        ctx.probe(how, window, "200", "150")
+        info_when(ctx, window, size_is(400, 300), f"{how} below the minimum")
+    ctx.command("wmctrl", "-c", "Managed")
+    expect_ended(run, ["looping", "closed"])
+
+
+for _name, _command in MANAGERS.items():
+    SCENARIOS[f"under-{_name}"] = lambda ctx, command=_command: under_manager(ctx, command)
 
 
 def picture(ctx, script_path, png_path):
@@ -501,6 +701,9 @@ def main():
             except Failure as failure:
                 print(f"FAIL {args.scenario or 'picture'}: {failure}")
                 return 1
+            except Skip as reason:
+                print(f"SKIP {args.scenario}: {reason}")
+                return SKIP
             finally:
                 ctx.stop_all()
     finally:

@@ -1,11 +1,16 @@
 // Looks at and handles another program's window the way a user and a window
 // manager would, for the window tests. One action per run:
 //   x11_probe find PID TIMEOUT_MS [mapped|any]   prints the window id (hex)
-//   x11_probe info WINDOW          size, position, title, minimum size
+//   x11_probe info WINDOW          size, position, title, size and position
+//                                  hints, transient-for, group, frame extents
 //   x11_probe ppm WINDOW FILE      the window's pixels as a binary PPM
 //   x11_probe close WINDOW         the close button's WM_DELETE_WINDOW message
-//   x11_probe resize WINDOW W H    resizes it, as a user dragging its border
+//   x11_probe resize WINDOW W H    asks to resize it (XResizeWindow)
+//   x11_probe moveresize WINDOW W H  asks the window manager to resize it
 //   x11_probe cover WINDOW         covers it with another window, then uncovers it
+//   x11_probe destroy WINDOW       destroys it from outside
+//   x11_probe kill WINDOW          ends its owner's connection to the server
+//   x11_probe manager TIMEOUT_MS   waits for a window manager, prints its name
 // Exit status 0 on success, 1 with a message on standard error otherwise.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -76,30 +81,39 @@ std::optional<unsigned long> pid_of(Display* d, Window w) {
   return pid;
 }
 
-std::optional<Window> window_of(Display* d, unsigned long pid, bool mapped_only) {
+// Toolkits keep helper windows of their own; the drawing window is the one
+// with an input-output class and, once shown, mapped. A window manager
+// puts it inside a frame of its own, so look below the root's children too.
+std::optional<Window> window_below(Display* d, Window parent, unsigned long pid, bool mapped_only, int depth) {
   Window root_return = 0;
-  Window parent = 0;
+  Window parent_return = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   std::optional<Window> found;
-  if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count) == 0) {
+  if (XQueryTree(d, parent, &root_return, &parent_return, &children, &count) == 0) {
     return found;
   }
   for (unsigned int i = 0; i < count && !found; ++i) {
     XWindowAttributes attributes;
-    if (pid_of(d, children[i]) != pid || XGetWindowAttributes(d, children[i], &attributes) == 0) {
+    if (XGetWindowAttributes(d, children[i], &attributes) == 0) {
       continue;
     }
-    // Toolkits keep helper windows of their own; the drawing window is the
-    // one with an input-output class and, once shown, mapped.
-    if (attributes.c_class == InputOutput && (!mapped_only || attributes.map_state == IsViewable)) {
-      found = children[i];
+    if (pid_of(d, children[i]) == pid) {
+      if (attributes.c_class == InputOutput && (!mapped_only || attributes.map_state == IsViewable)) {
+        found = children[i];
+      }
+    } else if (depth > 0) {
+      found = window_below(d, children[i], pid, mapped_only, depth - 1);
     }
   }
   if (children != nullptr) {
     XFree(children);
   }
   return found;
+}
+
+std::optional<Window> window_of(Display* d, unsigned long pid, bool mapped_only) {
+  return window_below(d, DefaultRootWindow(d), pid, mapped_only, 3);
 }
 
 int find(Display* d, unsigned long pid, long timeout_ms, bool mapped_only) {
@@ -129,14 +143,62 @@ std::string title_of(Display* d, Window w) {
   return title;
 }
 
+// The hints that a window manager reads when the window is mapped.
+void print_hints(Display* d, Window w) {
+  XSizeHints hints;
+  long supplied = 0;
+  const bool normal = XGetWMNormalHints(d, w, &hints, &supplied) != 0;
+  if (normal && (hints.flags & PMinSize) != 0) {
+    std::printf("min %d %d\n", hints.min_width, hints.min_height);
+  } else {
+    std::printf("min none\n");
+  }
+  if (normal && (hints.flags & PMaxSize) != 0) {
+    std::printf("max %d %d\n", hints.max_width, hints.max_height);
+  } else {
+    std::printf("max none\n");
+  }
+  if (normal && (hints.flags & (USPosition | PPosition)) != 0) {
+    std::printf("hint-position %d %d\n", hints.x, hints.y);
+  } else {
+    std::printf("hint-position none\n");
+  }
+  Window transient_for = 0;
+  if (XGetTransientForHint(d, w, &transient_for) != 0) {
+    std::printf("transient-for 0x%lx\n", transient_for);
+  } else {
+    std::printf("transient-for none\n");
+  }
+  XWMHints* wm = XGetWMHints(d, w);
+  if (wm != nullptr && (wm->flags & WindowGroupHint) != 0) {
+    std::printf("group 0x%lx\n", wm->window_group);
+  } else {
+    std::printf("group none\n");
+  }
+  if (wm != nullptr) {
+    XFree(wm);
+  }
+}
+
+// The frame's borders that a window manager added around the window.
+void print_frame(Display* d, Window w) {
+  const auto property = property_of(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+  if (!property || property->format != 32 || property->count != 4) {
+    std::printf("frame none\n");
+    return;
+  }
+  long extents[4];
+  std::memcpy(extents, property->bytes.data(), sizeof extents);
+  std::printf("frame %ld %ld %ld %ld\n", extents[0], extents[1], extents[2], extents[3]);
+}
+
 int info(Display* d, Window w) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(d, w, &attributes) == 0) {
     std::fprintf(stderr, "x11_probe: no such window\n");
     return 1;
   }
-  // With no window manager the window is the root's child: its place on the
-  // screen is that of its inside's top-left corner.
+  // The place on the screen of the window's inside, framed or not.
   int x = 0;
   int y = 0;
   Window child = 0;
@@ -145,18 +207,8 @@ int info(Display* d, Window w) {
   std::printf("position %d %d\n", x, y);
   std::printf("mapped %d\n", attributes.map_state == IsViewable ? 1 : 0);
   std::printf("title %s\n", title_of(d, w).c_str());
-  XSizeHints hints;
-  long supplied = 0;
-  if (XGetWMNormalHints(d, w, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0) {
-    std::printf("min %d %d\n", hints.min_width, hints.min_height);
-  } else {
-    std::printf("min none\n");
-  }
-  if (XGetWMNormalHints(d, w, &hints, &supplied) != 0 && (hints.flags & PMaxSize) != 0) {
-    std::printf("max %d %d\n", hints.max_width, hints.max_height);
-  } else {
-    std::printf("max none\n");
-  }
+  print_hints(d, w);
+  print_frame(d, w);
   return 0;
 }
 
@@ -212,6 +264,59 @@ int resize(Display* d, Window w, unsigned width, unsigned height) {
   return 0;
 }
 
+// The window manager's own request to resize a window, as a pager or a
+// user's tool sends it.
+int moveresize(Display* d, Window w, long width, long height) {
+  constexpr long width_and_height = (1L << 10) | (1L << 11);
+  constexpr long from_the_user = 2L << 12;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w;
+  event.xclient.message_type = XInternAtom(d, "_NET_MOVERESIZE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = width_and_height | from_the_user;
+  event.xclient.data.l[3] = width;
+  event.xclient.data.l[4] = height;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(d, False);
+  return 0;
+}
+
+// What `xdotool windowclose` does: the window is destroyed under its owner.
+int destroy(Display* d, Window w) {
+  XDestroyWindow(d, w);
+  XSync(d, False);
+  return 0;
+}
+
+// What `xdotool windowkill` does: the server drops the owner's connection.
+int kill_client(Display* d, Window w) {
+  XKillClient(d, w);
+  XSync(d, False);
+  return 0;
+}
+
+// Waits until a window manager has announced itself on the root window,
+// and prints its name.
+int wait_for_manager(Display* d, long timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto check = property_of(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+    if (check && check->format == 32 && check->count == 1) {
+      Window manager = 0;
+      std::memcpy(&manager, check->bytes.data(), sizeof manager);
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(d, manager, &attributes) != 0) {
+        std::printf("%s\n", title_of(d, manager).c_str());
+        return 0;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::fprintf(stderr, "x11_probe: no window manager came up\n");
+  return 1;
+}
+
 // A window of another colour laid over the program's window and taken away
 // again leaves the program an exposure to repair.
 int cover(Display* d, Window w) {
@@ -241,7 +346,7 @@ Window window_arg(const char* text) { return static_cast<Window>(std::strtoul(te
 
 int run(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: x11_probe find|info|ppm|close|resize|cover ...\n");
+    std::fprintf(stderr, "usage: x11_probe find|info|ppm|close|resize|moveresize|cover|destroy|kill|manager ...\n");
     return 1;
   }
   const Display_ display;
@@ -250,6 +355,9 @@ int run(int argc, char** argv) {
   if (action == "find" && argc >= 4) {
     const bool mapped_only = argc < 5 || std::string(argv[4]) != "any";
     return find(display.handle, std::strtoul(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10), mapped_only);
+  }
+  if (action == "manager") {
+    return wait_for_manager(display.handle, std::strtol(argv[2], nullptr, 10));
   }
   const Window w = window_arg(argv[2]);
   if (action == "info") {
@@ -261,12 +369,20 @@ int run(int argc, char** argv) {
   if (action == "close") {
     return close(display.handle, w);
   }
-  if (action == "resize" && argc >= 5) {
-    return resize(display.handle, w, static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)),
-                  static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)));
+  if ((action == "resize" || action == "moveresize") && argc >= 5) {
+    const unsigned long width = std::strtoul(argv[3], nullptr, 10);
+    const unsigned long height = std::strtoul(argv[4], nullptr, 10);
+    return action == "resize" ? resize(display.handle, w, static_cast<unsigned>(width), static_cast<unsigned>(height))
+                              : moveresize(display.handle, w, static_cast<long>(width), static_cast<long>(height));
   }
   if (action == "cover") {
     return cover(display.handle, w);
+  }
+  if (action == "destroy") {
+    return destroy(display.handle, w);
+  }
+  if (action == "kill") {
+    return kill_client(display.handle, w);
   }
   std::fprintf(stderr, "x11_probe: bad arguments\n");
   return 1;
