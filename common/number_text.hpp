@@ -12,4 +12,9 @@ namespace number_text {
 std::string format_whole(const mpz_class& value);
 std::string format_fraction(double value);
 
+// The same text from digits found with printf and strtod, for standard
+// libraries without a floating-point std::to_chars (the web build's); built
+// everywhere so that the fuzz target can check that both agree.
+std::string format_fraction_portable(double value);
+
 }  // namespace number_text

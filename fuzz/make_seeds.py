@@ -13,6 +13,7 @@ number_text:    eight-byte doubles at the edges of the number text form
 """
 import glob
 import hashlib
+import math
 import os
 import re
 import struct
@@ -33,7 +34,9 @@ INITIALISER = re.compile(rb"^\s*_(?:int|float) \S+ equ (.+)$")
 EXPRESSIONS = [b"1 + 2 * 3 - 4", b"7 / 2", b"-7 // 2", b"-7 % 3", b"2 ** -2", b"2 ** 3 ** 2",
                b"1_000 * 1.5e3", b"--+-1", b"0.1 + 0.2", b"9 ** 99 // 7 ** 50", b"1e308 * 10"]
 DOUBLES = [0.0, -0.0, 1.0, -2.5, 0.1, 1e-4, 9.999999999999999e-05, 1e15, 1e16, 123456789012345680.0,
-           5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, float("inf"), float("-inf"), float("nan")]
+           5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, float("inf"), float("-inf"), float("nan"),
+           # a power of two whose nearest 16-digit decimal reads back as the double below
+           math.ldexp(1.0, -1017)]
 
 
 def script_sections():

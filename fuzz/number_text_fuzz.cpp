@@ -1,6 +1,7 @@
 // The number text form of any double: it reads back to the same double, it
-// always has a point or an exponent, and it takes the exponent form exactly
-// outside 1e-4 <= |x| < 1e16.
+// always has a point or an exponent, it takes the exponent form exactly
+// outside 1e-4 <= |x| < 1e16, and the portable way that the web build takes
+// gives the very same text.
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double value = 0;
   std::memcpy(&value, data, sizeof value);
   const std::string text = number_text::format_fraction(value);
+  require(number_text::format_fraction_portable(value) == text, "portable text differs", value, text);
   if (std::isnan(value)) {
     require(text == "nan", "not-a-number", value, text);
     return 0;
