@@ -29,6 +29,9 @@ class Lines {
 
   void push_back(std::string_view line) { items_.push_back(line); }
 
+  // About how many bytes the lines hold: a size hint.
+  std::size_t bytes() const { return whole_text_ ? text_.size() : items_.size() * 16; }
+
   // Calls visit(line) for each line in order while it returns true.
   template <class Visit>
   void for_each(Visit visit) const {

@@ -1,6 +1,8 @@
 #include "lexer.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <unordered_set>
@@ -67,25 +69,50 @@ bool needs_more_words(std::string_view command) {
   return command == "func" || find_declaration_word(command) != nullptr;
 }
 
-// The first space or parenthesis at or after `from`, or npos.
-std::size_t find_space_or_paren(std::string_view line, std::size_t from) {
-  for (std::size_t i = from; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == ' ' || c == '(' || c == ')') {
+// Bytes that end a word, and bytes that the value text drops.
+constexpr std::array<bool, 256> byte_set(std::string_view bytes) {
+  std::array<bool, 256> set{};
+  for (const char c : bytes) {
+    set[static_cast<unsigned char>(c)] = true;
+  }
+  return set;
+}
+constexpr auto spaces_and_parens = byte_set(" ()");
+
+// The first "(" or ")" at or after `from`, or npos. The two differ only in
+// their lowest bit, so eight bytes are tested at once: a value text is
+// scanned whole for them, and most have none but the outer pair.
+std::size_t find_paren(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const std::uint64_t x = (word | ones) ^ (0x29 * ones);  // zero bytes where "(" or ")"
+    if (((x - ones) & ~x & highs) != 0) {
+      break;
+    }
+  }
+  for (; i < text.size(); ++i) {
+    if ((text[i] | 1) == ')') {
       return i;
     }
   }
   return std::string_view::npos;
 }
 
-std::size_t find_paren(std::string_view text, std::size_t from) {
+// The first byte of `set` at or after `from`, or npos.
+std::size_t find_in(std::string_view text, std::size_t from, const std::array<bool, 256>& set) {
   for (std::size_t i = from; i < text.size(); ++i) {
-    if (text[i] == '(' || text[i] == ')') {
+    if (set[static_cast<unsigned char>(text[i])]) {
       return i;
     }
   }
   return std::string_view::npos;
 }
+
+std::size_t find_space_or_paren(std::string_view line, std::size_t from) { return find_in(line, from, spaces_and_parens); }
 
 LineWords cut_words(std::string_view line, std::size_t wanted) {
   LineWords cut;
@@ -107,6 +134,17 @@ LineWords cut_words(std::string_view line, std::size_t wanted) {
     ++cut.count;
   }
   return cut;
+}
+
+// The first word as cut_words cuts it: a slice of the line unless a ")"
+// stands inside it, which it then drops.
+std::string_view first_word(std::string_view line, std::string& scratch) {
+  const std::size_t special = find_space_or_paren(line, 0);
+  if (special == std::string_view::npos || line[special] != ')') {
+    return line.substr(0, special);
+  }
+  scratch = std::move(cut_words(line, 1).words[0]);
+  return scratch;
 }
 
 // The pieces of the line that the value text is made of, in order: the
@@ -209,6 +247,9 @@ class Run {
   }
 
   std::optional<Lexed> lex(const Lines& strings) {
+    // About one statement per short line; most lines of a large source are
+    // statements, so this spares copying the list as it grows.
+    own_.statements.reserve(std::min<std::size_t>(strings.bytes() / 16 + 16, std::size_t{1} << 20));
     Outcome outcome = Outcome::no_program;
     strings.for_each([&](std::string_view line) {
       report_step(session_.step, 1 + line.size() / bytes_per_unit);
@@ -228,11 +269,12 @@ class Run {
     if (line.empty() || line.front() == '#') {
       return Outcome::next;
     }
-    LineWords cut = cut_words(line, 1);
-    if (needs_more_words(text::left_trim(cut.words[0]))) {
+    std::string_view command = text::left_trim(first_word(line, scratch_));
+    LineWords cut;
+    if (needs_more_words(command)) {
       cut = cut_words(line, cut.words.size());
+      command = text::left_trim(cut.words[0]);
     }
-    const std::string_view command = text::left_trim(cut.words[0]);
     try {
       return lex_statement(line, cut, command);
     } catch (Failure& failure) {
@@ -381,6 +423,7 @@ class Run {
   std::vector<Chunks> included_;  // one entry per include, in include order
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;
+  std::string scratch_;  // the first word of a line, when it is no slice
 };
 
 }  // namespace

@@ -12,15 +12,24 @@ constexpr std::array<std::string_view, builtin_count> builtin_texts = {
 }  // namespace
 
 std::optional<WordId> builtin_command(std::string_view text) {
-  if (text.size() > 8) {
-    return std::nullopt;  // longer than "_include", the longest
+  // The first characters of the nine words differ, so one compare decides.
+  WordId candidate = empty_word;
+  switch (text.empty() ? '\0' : text.front()) {
+    case '\0': candidate = empty_word; break;
+    case '_': candidate = include_word; break;
+    case 'l': candidate = log_word; break;
+    case 'i': candidate = input_word; break;
+    case 'd': candidate = delete_word; break;
+    case 'f': candidate = func_word; break;
+    case '}': candidate = close_word; break;
+    case 'e': candidate = end_word; break;
+    case 'u': candidate = use_word; break;
+    default: return std::nullopt;
   }
-  for (WordId word = include_word; word < builtin_count; ++word) {
-    if (builtin_texts[word] == text) {
-      return word;
-    }
+  if (builtin_texts[candidate] != text) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return candidate;
 }
 
 Words::Words() {
