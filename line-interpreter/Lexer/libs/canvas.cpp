@@ -69,12 +69,13 @@ bool headless_driver() {
 }
 
 std::string no_window_system() {
-  std::string why;
-  if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) {
-    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  std::string why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  if (is_set("DISPLAY") && is_set("WAYLAND_DISPLAY")) {
+    why = "cannot connect to display \"" + value_of("DISPLAY") + "\" nor to Wayland display \"" +
+          value_of("WAYLAND_DISPLAY") + "\"";
   } else if (is_set("DISPLAY")) {
     why = "cannot connect to display \"" + value_of("DISPLAY") + "\"";
-  } else {
+  } else if (is_set("WAYLAND_DISPLAY")) {
     why = "cannot connect to Wayland display \"" + value_of("WAYLAND_DISPLAY") + "\"";
   }
   return "cannot open a window: no window system (" + why +
@@ -122,7 +123,8 @@ void start_video() {
     return;
   }
   for (const std::string_view driver : usable_drivers()) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::string(driver).c_str());
+    // Over an empty SDL_VIDEODRIVER too, which the toolkit takes for "any".
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::string(driver).c_str(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       return;
     }
