@@ -22,6 +22,23 @@
 template <class Value>
 class NameTable {
  public:
+  NameTable() = default;
+  NameTable(NameTable&&) noexcept = default;
+  NameTable& operator=(NameTable&&) noexcept = default;
+  ~NameTable() = default;
+  // Every entry copied: a table made once, handed out fresh many times.
+  NameTable(const NameTable& other)
+      : slots_(other.slots_),
+        items_(other.items_ ? std::make_unique<std::deque<Item>>(*other.items_) : nullptr),
+        live_(other.live_),
+        used_(other.used_) {}
+  NameTable& operator=(const NameTable& other) {
+    if (this != &other) {
+      *this = NameTable(other);
+    }
+    return *this;
+  }
+
   // The entry of that name, or null; valid until the next assign.
   Value* find(std::string_view name) {
     const Slot* slot = slot_of(name);

@@ -81,9 +81,18 @@ struct Variable {
 };
 using Variables = NameTable<Variable>;
 
+struct LexedBody;  // what calls of a function reuse (the executor's)
+
 // The recorded lines of a user function: one list shared by the recording
-// state and the user-function table that the recording run builds.
-using RecordedLines = std::shared_ptr<Lines>;
+// state and the user-function table that the recording run builds. Once
+// recorded it never changes, so a call may reuse what lexing it gave; that
+// lives and goes with the lines.
+struct Recording {
+  Lines lines;
+  std::shared_ptr<const LexedBody> lexed;
+  bool called = false;  // a body is kept from its second call on
+};
+using RecordedLines = std::shared_ptr<Recording>;
 using UserFunctions = NameTable<RecordedLines>;
 using LibrarySwitches = std::vector<bool>;
 
@@ -114,6 +123,7 @@ struct Session {
   Words words;
   StepHook step;
   bool warnings = false;
+  std::uint64_t includes = 0;  // files included so far
 
   // "FILE:LINE: WHAT" for a line of a file, for the reports of -W.
   std::string where(std::string_view line, std::string_view what) {

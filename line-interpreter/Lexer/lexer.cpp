@@ -35,20 +35,6 @@ const DeclarationWord* find_declaration_word(std::string_view word) {
   return nullptr;
 }
 
-// The user function being recorded: one for the whole process, shared by
-// every run. `generation` changes with every `func` line, so that a run can
-// tell cheaply whether the list it last recorded into is still current.
-struct RecordingState {
-  std::string func_name;
-  RecordedLines commands;
-  std::uint64_t generation = 0;
-};
-
-RecordingState& recording_state() {
-  static RecordingState state;
-  return state;
-}
-
 // Weights of lexing steps for a host's step hook: reading and lexing are
 // linear in the bytes, so a long line weighs more.
 constexpr std::uint64_t bytes_per_unit = 64;
@@ -335,6 +321,7 @@ class Run {
     if (include_depth_ + 1 > Limits::max_include_depth) {
       throw LexError("inclusion nested too deep");
     }
+    ++session_.includes;
     const std::string path = text::remove_chars(value, "\"");
     const Lines lines = Lexer::open_file(session_, path);
     report_step(session_.step, include_weight);
@@ -365,7 +352,7 @@ class Run {
     }
     RecordingState& state = recording_state();
     state.func_name = cut.words[1];
-    state.commands = std::make_shared<Lines>();
+    state.commands = std::make_shared<Recording>();
     ++state.generation;
     recording_ = true;
     known_.add(cut.words[1]);
@@ -378,7 +365,7 @@ class Run {
       result_.user_functions.assign(state.func_name, state.commands);
       recorded_generation_ = state.generation;
     }
-    state.commands->push_back(line);
+    state.commands->lines.push_back(line);
   }
 
   void initialise_variable(const LineWords& cut, std::string_view command) {
@@ -427,6 +414,11 @@ class Run {
 };
 
 }  // namespace
+
+RecordingState& recording_state() {
+  static RecordingState state;
+  return state;
+}
 
 std::string_view value_text(std::string_view line, std::string_view command, TextStore& store) {
   std::string_view first;

@@ -2,6 +2,7 @@
 // user functions and library switches.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,16 @@ class Lexer {
   // nests at most Limits::max_include_depth deep.
   static std::optional<LexResult> get_lexems(const Lines& strings, Session& session);
 };
+
+// The user function being recorded: one for the whole process, shared by
+// every run. `generation` changes with every `func` line, so that a run can
+// tell cheaply whether the list it last recorded into is still current.
+struct RecordingState {
+  std::string func_name;
+  RecordedLines commands;
+  std::uint64_t generation = 0;
+};
+RecordingState& recording_state();
 
 // The value text of a line whose command word is `command`: the line without
 // any occurrence of the word, left-trimmed, without parentheses. A slice of

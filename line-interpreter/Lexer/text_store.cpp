@@ -66,7 +66,7 @@ std::optional<TextStore::Place> TextStore::place_of(std::string_view view) {
   return Place{file.path, static_cast<std::size_t>(line - file.line_starts.begin())};
 }
 
-std::string_view TextStore::keep(std::string_view text) {
+std::string_view TextStore::Arena::keep(std::string_view text) {
   if (text.empty()) {
     return {};
   }
@@ -82,9 +82,5 @@ std::string_view TextStore::keep(std::string_view text) {
   return {target, text.size()};
 }
 
-void TextStore::release(Mark mark) {
-  blocks_.resize(std::min(blocks_.size(), mark.blocks));
-  used_ = mark.used;
-}
 
 }  // namespace line

@@ -33,28 +33,36 @@ class TextStore {
   };
   std::optional<Place> place_of(std::string_view view);
 
-  // A copy of the text that lives until the release of a mark taken before.
-  std::string_view keep(std::string_view text);
-
-  struct Mark {
-    std::size_t blocks;
-    std::size_t used;
-  };
-  Mark mark() const { return {blocks_.size(), used_}; }
-  void release(Mark mark);
-
-  // Releases, when it ends, everything kept since it began: what one
-  // user-function call builds goes when the call returns.
-  class Scope {
+  // Texts that lexing builds, copied into blocks that go all at once.
+  class Arena {
    public:
-    explicit Scope(TextStore& store) : store_(store), mark_(store.mark()) {}
-    ~Scope() { store_.release(mark_); }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
+    std::string_view keep(std::string_view text);
+
+   private:
+    struct Block {
+      std::unique_ptr<char[]> bytes;
+      std::size_t capacity;
+    };
+    std::vector<Block> blocks_;
+    std::size_t used_ = 0;  // bytes used in the last block
+  };
+
+  // A copy of the text in the current arena: the store's own, which lives
+  // as long as the program, or one that a call of a user function brought.
+  std::string_view keep(std::string_view text) { return current_->keep(text); }
+
+  // Sends what keep() copies into `arena` while it lives: what lexing a
+  // function's body builds lives as long as that lexing's result.
+  class Redirect {
+   public:
+    Redirect(TextStore& store, Arena& arena) : store_(store), previous_(store.current_) { store.current_ = &arena; }
+    ~Redirect() { store_.current_ = previous_; }
+    Redirect(const Redirect&) = delete;
+    Redirect& operator=(const Redirect&) = delete;
 
    private:
     TextStore& store_;
-    Mark mark_;
+    Arena* previous_;
   };
 
  private:
@@ -66,11 +74,6 @@ class TextStore {
     long long changed_ns;
     std::string_view text;
   };
-  struct Block {
-    std::unique_ptr<char[]> bytes;
-    std::size_t capacity;
-  };
-
   struct FileText {
     std::string path;
     std::string text;
@@ -80,8 +83,8 @@ class TextStore {
   std::deque<FileText> file_texts_;                 // every version read, since views of it may live on
   std::map<const char*, FileText*> by_address_;     // each text by where it begins
   NameTable<FileVersion> files_;        // the last version of each regular file, by path
-  std::vector<Block> blocks_;
-  std::size_t used_ = 0;  // bytes used in the last block
+  Arena own_;
+  Arena* current_ = &own_;
 };
 
 }  // namespace line

@@ -12,6 +12,16 @@
 
 namespace line {
 
+// What lexing a function's recorded lines gave, kept with the lines for
+// later calls: the texts that its statements point into come first, so
+// that they go last.
+struct LexedBody {
+  TextStore::Arena texts;
+  LexResult result;          // its variables are each call's starting table
+  RecordingState recording;  // as lexing the lines left it
+  std::uint64_t weight = 0;  // of lexing the lines, for a host's step hook
+};
+
 namespace {
 
 constexpr std::uint64_t call_weight = 8;  // for a host's step hook
@@ -118,26 +128,77 @@ void warn(const Walk& walk, std::string_view origin, std::string_view what, std:
   }
 }
 
+// Walks a body's statements one level deeper, against `variables`.
+void walk_body(const Walk& walk, const LexResult& body, Variables& variables) {
+  Parser::parser(body.lexems, variables, body.user_functions, body.used_libs, walk.session, body.origins,
+                 walk.call_depth + 1);
+}
+
+std::uint64_t lexing_weight(const Lines& lines) {
+  std::uint64_t weight = 0;
+  lines.for_each([&weight](std::string_view line) {
+    weight += 1 + line.size() / 64;
+    return true;
+  });
+  return weight;
+}
+
+// A call as if it lexed the body again, from what lexing it the first time
+// gave: the same statements, a fresh copy of the body's variables, and the
+// recording state that lexing leaves behind.
+void call_lexed(const Walk& walk, const LexedBody& lexed) {
+  report_step(walk.session.step, lexed.weight);
+  RecordingState& state = recording_state();
+  state.func_name = lexed.recording.func_name;
+  state.commands = lexed.recording.commands;
+  ++state.generation;
+  Variables variables = lexed.result.variables;
+  walk_body(walk, lexed.result, variables);
+}
+
 // A call lexes the recorded lines again and walks the result one level
-// deeper; what that lexing keeps goes when the call returns. A call nested
-// too deep and one whose body holds no program fail silently without an
-// exception, since a runaway recursion meets them by the million.
+// deeper. Recorded lines never change, so lexing them gives the same every
+// time, unless it read a file (which may change) or found no program (whose
+// message every call prints again): from the second call on, such a result
+// is kept for the calls after it.
+// A call nested too deep and one whose body holds no program fail silently
+// without an exception, since a runaway recursion meets them by the million.
 void call(const Walk& walk, const Statement& statement, const RecordedLines& body, std::string_view origin) {
+  const auto name = [&] { return "call of " + std::string(walk.session.words.text(statement.word)); };
   if (walk.call_depth + 1 > Limits::max_call_depth) {
-    warn(walk, origin, "call of " + std::string(walk.session.words.text(statement.word)),
-         "deeper than " + std::to_string(Limits::max_call_depth) + " calls");
+    warn(walk, origin, name(), "deeper than " + std::to_string(Limits::max_call_depth) + " calls");
     return;
   }
   report_step(walk.session.step, call_weight);
-  const RecordedLines lines = body;  // the table may change while the body runs
-  const TextStore::Scope scope(walk.session.texts);
-  std::optional<LexResult> result = Lexer::get_lexems(*lines, walk.session);
-  if (!result) {
-    warn(walk, origin, "call of " + std::string(walk.session.words.text(statement.word)), "its body holds no program (no indented end line)");
+  const RecordedLines recording = body;  // the lines live while the body runs
+  if (const std::shared_ptr<const LexedBody> lexed = recording->lexed) {
+    call_lexed(walk, *lexed);
     return;
   }
-  Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, walk.session,
-                 result->origins, walk.call_depth + 1);
+  auto fresh = std::make_shared<LexedBody>();
+  const std::uint64_t includes_before = walk.session.includes;
+  std::optional<LexResult> result;
+  {
+    const TextStore::Redirect into(walk.session.texts, fresh->texts);
+    result = Lexer::get_lexems(recording->lines, walk.session);
+  }
+  if (!result) {
+    warn(walk, origin, name(), "its body holds no program (no indented end line)");
+    return;
+  }
+  const bool again = recording->called;
+  recording->called = true;
+  if (walk.session.includes != includes_before || !again) {
+    walk_body(walk, *result, result->variables);  // most functions are called once: keep nothing
+    return;
+  }
+  fresh->result = std::move(*result);
+  fresh->result.lexems.shrink_to_fit();
+  fresh->recording = recording_state();
+  fresh->weight = lexing_weight(recording->lines);
+  recording->lexed = fresh;
+  Variables variables = fresh->result.variables;
+  walk_body(walk, fresh->result, variables);
 }
 
 // Every test is made whatever the others found: a built-in or library word
