@@ -50,9 +50,9 @@ int on_lost_connection(Display*) {
   std::_Exit(EXIT_FAILURE);
 }
 
-// A top-level window is transient for no window and leads its own group;
-// the toolkit makes it transient for the root when no window manager has
-// spoken yet, and names a group leader that does not exist.
+// A plain top-level window is transient for no window and names no group
+// leader; the toolkit makes it transient for the root when no window
+// manager has spoken yet, and names a group leader that does not exist.
 void clear_top_level_hints(const Handle& h) {
   XDeleteProperty(h.display, h.window, XA_WM_TRANSIENT_FOR);
   if (XWMHints* hints = XGetWMHints(h.display, h.window)) {
