@@ -5,7 +5,7 @@
 #                      then run every fuzz target for 20 seconds
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/deps.sh
+if [ "${1:-}" = example ]; then tools/deps.sh build; else tools/deps.sh; fi
 
 build() {  # preset
   cmake --preset "$1" >/dev/null
@@ -53,12 +53,16 @@ package() {  # release build folder
 
 case "${1:-}" in
   example)
-    build release
+    # Only the programs: no tests, no test tools.
+    cmake --preset release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build --preset release --target line-interpreter semicolon-interpreter semicolon-interpreter-core
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
       echo "(no display found: running the window headless)" >&2
       export SDL_VIDEODRIVER=dummy
     fi
+    echo "== line-interpreter examples/hello.a"
     build/release/line-interpreter/line-interpreter examples/hello.a
+    echo "== semicolon-interpreter examples/hello.semi"
     build/release/semicolon-interpreter/semicolon-interpreter examples/hello.semi
     ;;
   test)

@@ -2,19 +2,23 @@
 # Installs the Debian packages that building and testing need (as root), or
 # prints the one command to run; then the npm packages of the TextMate
 # grammar test, from its committed lock file.
+# `tools/deps.sh build` installs only what building the programs needs.
 set -euo pipefail
-packages=(
-  cmake ninja-build g++ clang-14 libclang-rt-14-dev pkg-config python3
-  libgmp-dev libutf8proc-dev libsdl2-dev libgtest-dev
-  xvfb libx11-dev time
+mode=${1:-test}
+packages=(cmake ninja-build g++ pkg-config libgmp-dev libutf8proc-dev libsdl2-dev libx11-dev dpkg-dev)
+[ "$mode" != build ] && packages+=(
+  clang-14 libclang-rt-14-dev python3 libgtest-dev
+  xvfb time
   openbox fluxbox wmctrl
   dpkg-dev groff-base vim lintian
 )
 # `tools/deps.sh report` adds what bench/report.py draws its plot with.
-[ "${1:-}" = report ] && packages+=(python3-matplotlib)
+[ "$mode" = report ] && packages+=(python3-matplotlib)
 # Node.js may come from elsewhere than Debian; only a missing command counts.
-command -v node >/dev/null || packages+=(nodejs)
-command -v npm >/dev/null || packages+=(npm)
+if [ "$mode" != build ]; then
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -30,6 +34,7 @@ if [ ${#missing[@]} -ne 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+[ "$mode" = build ] && exit 0
 editors_test=$(cd "$(dirname "$0")/../tests/editors" && pwd)
 if [ ! "$editors_test/node_modules/.package-lock.json" -nt "$editors_test/package-lock.json" ]; then
   npm ci --prefix "$editors_test" --no-audit --no-fund --loglevel=error >/dev/null ||
