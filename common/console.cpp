@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -17,8 +18,9 @@ namespace {
 constexpr std::size_t buffer_limit = 1 << 16;
 
 struct Output {
-  // A closed pipe must show as a failed write that the program reports,
-  // not as a signal that ends it silently.
+  // SIGPIPE stays off so that a lost window-system connection shows as a
+  // failed write that the program reports; standard output handles its own
+  // closed pipe below.
   Output() { std::signal(SIGPIPE, SIG_IGN); }
 
   std::string buffer;
@@ -30,11 +32,22 @@ Output& output() {
   return state;
 }
 
+// The reader of the pipe has gone (`| head`): end quietly, with the status
+// of a program that SIGPIPE ended, as the usual console tools do.
+[[noreturn]] void end_as_by_sigpipe() {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::raise(SIGPIPE);
+  std::_Exit(128 + SIGPIPE);  // only if the signal is blocked
+}
+
 void write_all(std::string_view data) {
   Output& out = output();
   while (!data.empty() && out.error == 0) {
     const ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
     if (n < 0) {
+      if (errno == EPIPE) {
+        end_as_by_sigpipe();
+      }
       if (errno != EINTR) {
         out.error = errno;
       }

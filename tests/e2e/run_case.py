@@ -16,7 +16,8 @@ A case file starts with header lines "key: value":
   stdout:    "closed" runs it with standard output closed; then only the
              status and standard error are checked
   stdout-to: a path (such as /dev/full) that receives standard output; then
-             only the status and standard error are checked
+             only the status and standard error are checked; "reader-gone"
+             is a pipe whose reading end is closed, as after `| head`
   timeout:   seconds (default 20)
   max-rss:   MiB of peak resident memory the program may use, measured with
              GNU time; not checked in a sanitizer build (E2E_UNDER set)
@@ -234,6 +235,14 @@ def run_interrupted(argv, header, stdin_data, **popen_args):
     return subprocess.CompletedProcess(argv, proc.returncode, b"".join(out), b"".join(err)), problem
 
 
+def open_stdout_to(target):
+    if target != "reader-gone":
+        return open(target, "wb")
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return os.fdopen(write_end, "wb")
+
+
 def main():
     args = sys.argv[1:]
     programs = {}
@@ -290,7 +299,7 @@ def run_program(programs, program, case_path, header, sections):
         stdout_closed = header.get("stdout") == "closed"
         closed = [fd for fd, is_closed in ((0, stdin_closed), (1, stdout_closed)) if is_closed]
         stdout_to = header.get("stdout-to")
-        out_file = open(stdout_to, "wb") if stdout_to else None
+        out_file = open_stdout_to(stdout_to) if stdout_to else None
         interrupted = "interrupt-after" in header
         problem = None
         try:
