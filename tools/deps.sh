@@ -12,8 +12,9 @@ packages=(cmake ninja-build g++ pkg-config libgmp-dev libutf8proc-dev libsdl2-de
   openbox fluxbox wmctrl
   dpkg-dev groff-base vim lintian
 )
-# `tools/deps.sh report` adds what bench/report.py draws its plot with.
-[ "$mode" = report ] && packages+=(python3-matplotlib)
+# `tools/deps.sh report` adds what bench/report.py draws its plot with, and
+# the Lua it compares line-interpreter with.
+[ "$mode" = report ] && packages+=(python3-matplotlib lua5.4)
 # Node.js may come from elsewhere than Debian; only a missing command counts.
 if [ "$mode" != build ]; then
   command -v node >/dev/null || packages+=(nodejs)
