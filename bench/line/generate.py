@@ -2,7 +2,15 @@
 """Writes line-dialect benchmark scripts of one shape and size.
 
 usage: generate.py SHAPE STATEMENTS DIR   (writes DIR/prog.a and any included files)
-Shapes: log, declare, include, call, long-lines.
+Shapes:
+  log            log("message number 0000123") lines
+  declare        _int and _float declarations with arithmetic, and logs of sums
+  include        STATEMENTS/10 distinct files of 8 declarations, each included once
+  call           STATEMENTS/5 functions of one log line, each called once
+  long-lines     STATEMENTS additions packed into log lines of 10,000 terms
+  arith-declare  _int vN equ N+2*3-4//5, then a log of the last one (prints N+6)
+  call-repeat    one function of two log lines called STATEMENTS/3 times
+  include-one    STATEMENTS includes of one file that logs "included"
 """
 import os
 import sys
@@ -51,10 +59,30 @@ def long_lines(n, out):
     return "".join(lines) + "end\n"
 
 
+def arith_declare(n, out):
+    # one word after equ: the initialiser ends at the first space
+    return "".join(f"_int v{i} equ {i}+2*3-4//5\n" for i in range(n)) + f"log(v{n - 1})\nend\n"
+
+
+def call_repeat(n, out):
+    # each call is three statements: the call and the two body lines
+    body = 'func f\n log("in f")\n log("again")\n end\n}\n'
+    return body + "f()\n" * (n // 3) + "end\n"
+
+
+def include_one(n, out):
+    with open(os.path.join(out, "inc.a"), "w") as fh:
+        fh.write('log("included")\nend\n')
+    return "_include(inc.a)\n" * n + "end\n"
+
+
 SHAPES = {"log": log_heavy, "declare": declare_heavy, "include": include_heavy,
-          "call": call_heavy, "long-lines": long_lines}
+          "call": call_heavy, "long-lines": long_lines, "arith-declare": arith_declare,
+          "call-repeat": call_repeat, "include-one": include_one}
 
 if __name__ == "__main__":
+    if len(sys.argv) != 4 or sys.argv[1] not in SHAPES:
+        sys.exit(__doc__)
     shape, n, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     os.makedirs(out, exist_ok=True)
     text = SHAPES[shape](n, out)

@@ -3,7 +3,7 @@
 
 usage: generate.py SHAPE STATEMENTS DIR   (writes DIR/prog.s)
 Shapes:
-  log          short statements: LOG "message number N";
+  log          short statements: LOG "message number 0000123";
   declare      declarations with distinct names, each logged
   plus-pair    statements that make plus-pair entries during lexing
   segment      one huge segment: a LOG of about 25 bytes per statement
@@ -11,13 +11,14 @@ Shapes:
                doubles: a space after every character)
   hash-word    one huge "#" command word that recurs once in its segment
   number       one number token of STATEMENTS digits
+  declarations _str vN equ wN; only, then a LOG of the last one (prints wN)
 """
 import os
 import sys
 
 
 def log(n):
-    return "".join(f'LOG "message number {i}";\n' for i in range(n)) + "END;\n"
+    return "".join(f'LOG "message number {i:07d}";\n' for i in range(n)) + "END;\n"
 
 
 def declare(n):
@@ -51,8 +52,13 @@ def number(n):
     return "LOG " + "7" * n + ";\nEND;\n"
 
 
+def declarations(n):
+    return "".join(f"_str v{i} equ w{i};\n" for i in range(n)) + f"LOG v{n - 1};\nEND;\n"
+
+
 SHAPES = {"log": log, "declare": declare, "plus-pair": plus_pair, "segment": segment,
-          "blank-word": blank_word, "hash-word": hash_word, "number": number}
+          "blank-word": blank_word, "hash-word": hash_word, "number": number,
+          "declarations": declarations}
 
 if __name__ == "__main__":
     if len(sys.argv) != 4 or sys.argv[1] not in SHAPES:
