@@ -121,8 +121,8 @@ class LineCounter {
 // The last line that holds anything but line feeds; 1 for an empty text.
 std::size_t last_line(std::string_view source) {
   const std::size_t last = source.find_last_not_of('\n');
-  const std::size_t end = last == std::string_view::npos ? 0 : last;
-  return 1 + static_cast<std::size_t>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  const std::string_view before = source.substr(0, last == std::string_view::npos ? 0 : last);
+  return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
 class Lexing {
