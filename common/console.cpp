@@ -10,6 +10,9 @@
 #include <iostream>
 
 #include "text.hpp"
+#ifdef __EMSCRIPTEN__
+#include "web_console.hpp"
+#endif
 
 namespace console {
 
@@ -32,6 +35,12 @@ Output& output() {
   return state;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the web page the standard streams are the page's panes.
+void write_all(std::string_view data) { web_console::write_output(data); }
+
+std::size_t read_standard_input(char* data, std::size_t size) { return web_console::read_input(data, size); }
+#else
 // The reader of the pipe has gone (`| head`): end quietly, with the status
 // of a program that SIGPIPE ended, as the usual console tools do.
 [[noreturn]] void end_as_by_sigpipe() {
@@ -68,6 +77,7 @@ std::size_t read_standard_input(char* data, std::size_t size) {
     }
   }
 }
+#endif
 
 LineReader& standard_input() {
   static LineReader reader(read_standard_input);

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -28,6 +30,9 @@ class Lines {
   explicit Lines(std::string_view text) : text_(text), whole_text_(true) {}
 
   void push_back(std::string_view line) { items_.push_back(line); }
+
+  // The source text the lines were cut from; empty for recorded lines.
+  std::string_view whole_text() const { return text_; }
 
   // About how many bytes the lines hold: a size hint.
   std::size_t bytes() const { return whole_text_ ? text_.size() : items_.size() * 16; }
@@ -98,10 +103,16 @@ using LibrarySwitches = std::vector<bool>;
 
 // The line that each statement came from, in the statement list's order;
 // kept only for the reports of -W.
-using Origins = std::vector<std::string_view>;
+using Origins = std::deque<std::string_view>;
+
+// The statement list. An include puts the included file's statements in
+// front of everything collected before it, so the list grows at both ends.
+using Statements = std::deque<Statement>;
+
+struct IncludedFile;  // what lexing an included file gave (the lexer's)
 
 struct LexResult {
-  std::vector<Statement> lexems;
+  Statements lexems;
   Origins origins;
   Variables variables;
   UserFunctions user_functions;
@@ -124,6 +135,9 @@ struct Session {
   StepHook step;
   bool warnings = false;
   std::uint64_t includes = 0;  // files included so far
+  // Each included text's lexing, by where the text begins: texts stay put
+  // while they are unchanged on disk, so the same file lexes the same.
+  std::unordered_map<const char*, std::shared_ptr<const IncludedFile>> included_files;
 
   // "FILE:LINE: WHAT" for a line of a file, for the reports of -W.
   std::string where(std::string_view line, std::string_view what) {

@@ -13,6 +13,14 @@
 
 namespace line {
 
+// What lexing an included file gave, for later includes of the same
+// unchanged text; its variables are each include's to merge.
+struct IncludedFile {
+  LexResult result;
+  std::uint64_t weight = 0;  // of lexing its lines, for a host's step hook
+  std::size_t size = 0;      // of its text, which together with where it begins names it
+};
+
 namespace {
 
 struct DeclarationWord {
@@ -191,40 +199,6 @@ class KnownWords {
   std::unordered_set<WordId> added_;
 };
 
-// Statements in program order, in pieces: an include hands its pieces up to
-// the including run without copying, and only the caller of get_lexems gets
-// them joined, so that deep inclusion copies every statement once.
-struct Chunk {
-  std::vector<Statement> statements;
-  Origins origins;  // empty without -W
-};
-using Chunks = std::vector<Chunk>;
-
-struct Lexed {
-  LexResult result;  // everything but the statements
-  Chunks chunks;
-};
-
-LexResult join(Lexed lexed) {
-  LexResult& result = lexed.result;
-  if (lexed.chunks.size() == 1) {
-    result.lexems = std::move(lexed.chunks.front().statements);
-    result.origins = std::move(lexed.chunks.front().origins);
-    return std::move(result);
-  }
-  std::size_t total = 0;
-  for (const Chunk& chunk : lexed.chunks) {
-    total += chunk.statements.size();
-  }
-  result.lexems.reserve(total);
-  for (Chunk& chunk : lexed.chunks) {
-    result.lexems.insert(result.lexems.end(), chunk.statements.begin(), chunk.statements.end());
-    result.origins.insert(result.origins.end(), chunk.origins.begin(), chunk.origins.end());
-    chunk = {};
-  }
-  return std::move(result);
-}
-
 // One lexing run over a list of lines.
 class Run {
  public:
@@ -232,10 +206,7 @@ class Run {
     result_.used_libs.assign(libs::all().size(), false);
   }
 
-  std::optional<Lexed> lex(const Lines& strings) {
-    // About one statement per short line; most lines of a large source are
-    // statements, so this spares copying the list as it grows.
-    own_.statements.reserve(std::min<std::size_t>(strings.bytes() / 16 + 16, std::size_t{1} << 20));
+  std::optional<LexResult> lex(const Lines& strings) {
     Outcome outcome = Outcome::no_program;
     strings.for_each([&](std::string_view line) {
       report_step(session_.step, 1 + line.size() / bytes_per_unit);
@@ -280,7 +251,7 @@ class Run {
       if (!cut.has(2)) {
         throw LexError("a declaration needs a name");
       }
-      append(declaration->kind, session_.texts.keep(cut.words[1]), line);
+      append(declaration->kind, slice_or_kept(line, cut.words[1]), line);
     } else {
       console::print("Function " + std::string(command) + " not found!");
       return Outcome::no_program;
@@ -293,9 +264,9 @@ class Run {
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
       throw LimitError("a line of 4 GiB or more");
     }
-    own_.statements.push_back(Statement{text.data(), static_cast<std::uint32_t>(text.size()), word});
+    result_.lexems.push_back(Statement{text.data(), static_cast<std::uint32_t>(text.size()), word});
     if (session_.warnings) {
-      own_.origins.push_back(line);
+      result_.origins.push_back(line);
     }
   }
 
@@ -325,13 +296,34 @@ class Run {
     const std::string path = text::remove_chars(value, "\"");
     const Lines lines = Lexer::open_file(session_, path);
     report_step(session_.step, include_weight);
-    std::optional<Lexed> nested = Run(session_, include_depth_ + 1).lex(lines);
+    auto& kept = session_.included_files[lines.whole_text().data()];
+    if (kept && kept->size == lines.whole_text().size()) {
+      report_step(session_.step, kept->weight);
+      add_included(kept->result, kept->result.variables);
+      return;
+    }
+    const std::uint64_t includes_before = session_.includes;
+    const std::uint64_t generation_before = recording_state().generation;
+    std::optional<LexResult> nested = Run(session_, include_depth_ + 1).lex(lines);
     if (!nested) {
       throw LexError("an included file holds no program");
     }
-    // The including run's entries win.
-    result_.variables.merge_missing(std::move(nested->result.variables));
-    included_.push_back(std::move(nested->chunks));
+    // A file that included none and recorded no function lexes the same
+    // while its text stays the same: keep what it gave.
+    if (session_.includes != includes_before || recording_state().generation != generation_before) {
+      add_included(*nested, std::move(nested->variables));
+      return;
+    }
+    kept = std::make_shared<IncludedFile>(IncludedFile{std::move(*nested), lexing_weight(lines), lines.whole_text().size()});
+    add_included(kept->result, kept->result.variables);
+  }
+
+  // The included statements stand in front of everything collected before
+  // them, and the including run's variables win.
+  void add_included(const LexResult& nested, Variables variables) {
+    result_.variables.merge_missing(std::move(variables));
+    result_.lexems.insert(result_.lexems.begin(), nested.lexems.begin(), nested.lexems.end());
+    result_.origins.insert(result_.origins.begin(), nested.origins.begin(), nested.origins.end());
   }
 
   void use_library(std::string_view value) {
@@ -391,23 +383,18 @@ class Run {
     result_.variables.assign(cut.words[1], std::move(entry));
   }
 
-  // Included statements stand in front of everything collected before them:
-  // the last included file first, then this run's own statements.
-  Lexed finish() {
-    Lexed lexed{std::move(result_), {}};
-    for (auto include = included_.rbegin(); include != included_.rend(); ++include) {
-      std::move(include->begin(), include->end(), std::back_inserter(lexed.chunks));
-    }
-    lexed.chunks.push_back(std::move(own_));
-    return lexed;
+  LexResult finish() { return std::move(result_); }
+
+  // A name as a slice of its line where the same bytes stand in it.
+  std::string_view slice_or_kept(std::string_view line, std::string_view name) {
+    const std::size_t at = line.find(name);
+    return at != std::string_view::npos ? line.substr(at, name.size()) : session_.texts.keep_for(line, name);
   }
 
   Session& session_;
   const int include_depth_;
   LexResult result_;
   KnownWords known_{session_.words};
-  Chunk own_;
-  std::vector<Chunks> included_;  // one entry per include, in include order
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;
   std::string scratch_;  // the first word of a line, when it is no slice
@@ -434,7 +421,7 @@ std::string_view value_text(std::string_view line, std::string_view command, Tex
   std::string joined;
   joined.reserve(line.size());
   for_each_value_piece(line, command, [&](std::string_view piece) { joined.append(piece); });
-  return store.keep(joined);
+  return store.keep_for(line, joined);
 }
 
 Lines Lexer::open_file(Session& session, const std::string& file) {
@@ -442,11 +429,16 @@ Lines Lexer::open_file(Session& session, const std::string& file) {
 }
 
 std::optional<LexResult> Lexer::get_lexems(const Lines& strings, Session& session) {
-  std::optional<Lexed> lexed = Run(session, 0).lex(strings);
-  if (!lexed) {
-    return std::nullopt;
-  }
-  return join(std::move(*lexed));
+  return Run(session, 0).lex(strings);
+}
+
+std::uint64_t lexing_weight(const Lines& lines) {
+  std::uint64_t weight = 0;
+  lines.for_each([&weight](std::string_view line) {
+    weight += 1 + line.size() / bytes_per_unit;
+    return true;
+  });
+  return weight;
 }
 
 }  // namespace line

@@ -32,6 +32,9 @@ struct RecordingState {
 };
 RecordingState& recording_state();
 
+// What lexing the lines weighs for a host's step hook.
+std::uint64_t lexing_weight(const Lines& lines);
+
 // The value text of a line whose command word is `command`: the line without
 // any occurrence of the word, left-trimmed, without parentheses. A slice of
 // the line where it is one, otherwise a text kept in `store`.

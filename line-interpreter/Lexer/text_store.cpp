@@ -12,9 +12,6 @@ namespace line {
 
 namespace {
 
-constexpr std::size_t min_block = 256;  // most runs, an included file or a body, keep little
-constexpr std::size_t max_block = std::size_t{1} << 16;
-
 long long nanoseconds(const timespec& time) { return static_cast<long long>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
 
 }  // namespace
@@ -66,21 +63,12 @@ std::optional<TextStore::Place> TextStore::place_of(std::string_view view) {
   return Place{file.path, static_cast<std::size_t>(line - file.line_starts.begin())};
 }
 
-std::string_view TextStore::Arena::keep(std::string_view text) {
-  if (text.empty()) {
-    return {};
+std::string_view TextStore::keep_for(std::string_view line, std::string_view text) {
+  const auto [entry, added] = built_for_.try_emplace(LineKey{line.data(), line.size()});
+  if (added) {
+    entry->second = built_.emplace_back(text);
   }
-  if (blocks_.empty() || used_ + text.size() > blocks_.back().capacity) {
-    const std::size_t last = blocks_.empty() ? 0 : blocks_.back().capacity;
-    const std::size_t capacity = std::max(text.size(), std::clamp(last * 2, min_block, max_block));
-    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(capacity), capacity});
-    used_ = 0;
-  }
-  char* target = blocks_.back().bytes.get() + used_;
-  std::copy(text.begin(), text.end(), target);
-  used_ += text.size();
-  return {target, text.size()};
+  return entry->second;
 }
-
 
 }  // namespace line

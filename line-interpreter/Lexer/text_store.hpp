@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "name_table.hpp"
@@ -33,37 +34,10 @@ class TextStore {
   };
   std::optional<Place> place_of(std::string_view view);
 
-  // Texts that lexing builds, copied into blocks that go all at once.
-  class Arena {
-   public:
-    std::string_view keep(std::string_view text);
-
-   private:
-    struct Block {
-      std::unique_ptr<char[]> bytes;
-      std::size_t capacity;
-    };
-    std::vector<Block> blocks_;
-    std::size_t used_ = 0;  // bytes used in the last block
-  };
-
-  // A copy of the text in the current arena: the store's own, which lives
-  // as long as the program, or one that a call of a user function brought.
-  std::string_view keep(std::string_view text) { return current_->keep(text); }
-
-  // Sends what keep() copies into `arena` while it lives: what lexing a
-  // function's body builds lives as long as that lexing's result.
-  class Redirect {
-   public:
-    Redirect(TextStore& store, Arena& arena) : store_(store), previous_(store.current_) { store.current_ = &arena; }
-    ~Redirect() { store_.current_ = previous_; }
-    Redirect(const Redirect&) = delete;
-    Redirect& operator=(const Redirect&) = delete;
-
-   private:
-    TextStore& store_;
-    Arena* previous_;
-  };
+  // The text that lexing built from `line` (a value text or a name that is
+  // no slice of it), kept once per line: a line lexes the same every time,
+  // so including a file or calling a function again keeps nothing new.
+  std::string_view keep_for(std::string_view line, std::string_view text);
 
  private:
   struct FileVersion {
@@ -83,8 +57,19 @@ class TextStore {
   std::deque<FileText> file_texts_;                 // every version read, since views of it may live on
   std::map<const char*, FileText*> by_address_;     // each text by where it begins
   NameTable<FileVersion> files_;        // the last version of each regular file, by path
-  Arena own_;
-  Arena* current_ = &own_;
+  struct LineKey {
+    const char* data;
+    std::size_t size;
+    bool operator==(const LineKey&) const = default;
+  };
+  struct LineKeyHash {
+    std::size_t operator()(const LineKey& key) const {
+      return std::hash<const char*>{}(key.data) ^ (key.size * 0x9E3779B97F4A7C15ULL);
+    }
+  };
+
+  std::deque<std::string> built_;  // texts that lexing built
+  std::unordered_map<LineKey, std::string_view, LineKeyHash> built_for_;
 };
 
 }  // namespace line

@@ -13,10 +13,8 @@
 namespace line {
 
 // What lexing a function's recorded lines gave, kept with the lines for
-// later calls: the texts that its statements point into come first, so
-// that they go last.
+// later calls.
 struct LexedBody {
-  TextStore::Arena texts;
   LexResult result;          // its variables are each call's starting table
   RecordingState recording;  // as lexing the lines left it
   std::uint64_t weight = 0;  // of lexing the lines, for a host's step hook
@@ -134,14 +132,6 @@ void walk_body(const Walk& walk, const LexResult& body, Variables& variables) {
                  walk.call_depth + 1);
 }
 
-std::uint64_t lexing_weight(const Lines& lines) {
-  std::uint64_t weight = 0;
-  lines.for_each([&weight](std::string_view line) {
-    weight += 1 + line.size() / 64;
-    return true;
-  });
-  return weight;
-}
 
 // A call as if it lexed the body again, from what lexing it the first time
 // gave: the same statements, a fresh copy of the body's variables, and the
@@ -175,13 +165,8 @@ void call(const Walk& walk, const Statement& statement, const RecordedLines& bod
     call_lexed(walk, *lexed);
     return;
   }
-  auto fresh = std::make_shared<LexedBody>();
   const std::uint64_t includes_before = walk.session.includes;
-  std::optional<LexResult> result;
-  {
-    const TextStore::Redirect into(walk.session.texts, fresh->texts);
-    result = Lexer::get_lexems(recording->lines, walk.session);
-  }
+  std::optional<LexResult> result = Lexer::get_lexems(recording->lines, walk.session);
   if (!result) {
     warn(walk, origin, name(), "its body holds no program (no indented end line)");
     return;
@@ -192,10 +177,8 @@ void call(const Walk& walk, const Statement& statement, const RecordedLines& bod
     walk_body(walk, *result, result->variables);  // most functions are called once: keep nothing
     return;
   }
-  fresh->result = std::move(*result);
+  auto fresh = std::make_shared<LexedBody>(LexedBody{std::move(*result), recording_state(), lexing_weight(recording->lines)});
   fresh->result.lexems.shrink_to_fit();
-  fresh->recording = recording_state();
-  fresh->weight = lexing_weight(recording->lines);
   recording->lexed = fresh;
   Variables variables = fresh->result.variables;
   walk_body(walk, fresh->result, variables);
@@ -219,7 +202,7 @@ void run(const Walk& walk, const Statement& statement, std::string_view origin) 
 
 }  // namespace
 
-void Parser::parser(const std::vector<Statement>& lexems, Variables& variables, const UserFunctions& usr_funcs,
+void Parser::parser(const Statements& lexems, Variables& variables, const UserFunctions& usr_funcs,
                     const LibrarySwitches& used_libs, Session& session, const Origins& origins, int call_depth) {
   const Walk walk{variables, usr_funcs, used_libs, session, call_depth};
   for (std::size_t i = 0; i < lexems.size(); ++i) {

@@ -13,7 +13,7 @@ class Parser {
   // running out of memory or the host's hook stopping the run, goes through.
   // `origins` are the statements' lines (with -W, else empty); `call_depth`
   // is 0 for the top-level walk and one more for each call.
-  static void parser(const std::vector<Statement>& lexems, Variables& variables, const UserFunctions& usr_funcs,
+  static void parser(const Statements& lexems, Variables& variables, const UserFunctions& usr_funcs,
                      const LibrarySwitches& used_libs, Session& session, const Origins& origins = {},
                      int call_depth = 0);
 };
