@@ -32,7 +32,7 @@ std::string help_text(const Program& program) {
   return usage_line(program) + "\n" + std::string(program.what) +
          "\n\n"
          "  -W, --warnings  also report, on standard error, every failure that the\n"
-         "                  language keeps silent, as FILE:LINE: MESSAGE\n"
+         "                  language keeps silent, as FILE:LINE: WHAT: WHY\n"
          "  -h, --help      print this help and exit\n"
          "  -V, --version   print the version and exit\n"
          "  --              end the options: the next argument is the script\n"

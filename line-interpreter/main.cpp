@@ -15,10 +15,13 @@ constexpr command_line::Program program{
 
 // Lexing and executing: a failure of the language here is swallowed, and
 // the run still ends with the elapsed-time line.
-void lex_and_run(const line::Lines& strings, line::Session& session) {
+void lex_and_run(const std::string& path, const line::Lines& strings, line::Session& session) {
   try {
     std::optional<line::LexResult> lexer_return = line::Lexer::get_lexems(strings, session);
     if (!lexer_return) {
+      if (session.warnings && session.ran_out) {
+        warnings::report(path + ": end of script", "no end line, so nothing runs");
+      }
       return;  // no program: nothing runs
     }
     line::Parser::parser(lexer_return->lexems, lexer_return->variables, lexer_return->user_functions,
@@ -43,8 +46,9 @@ int main(int argc, char** argv) {
     const driver::Stopwatch stopwatch;
     line::Session session;
     session.warnings = request.warnings;
-    const line::Lines strings = line::Lexer::open_file(session, request.path.value_or("prog.a"));
-    lex_and_run(strings, session);
+    const std::string path = request.path.value_or("prog.a");
+    const line::Lines strings = line::Lexer::open_file(session, path);
+    lex_and_run(path, strings, session);
     console::print(stopwatch.elapsed_text());
   });
 }

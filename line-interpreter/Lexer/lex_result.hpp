@@ -135,6 +135,7 @@ struct Session {
   StepHook step;
   bool warnings = false;
   std::uint64_t includes = 0;  // files included so far
+  bool ran_out = false;        // the last run without a program found no end line
   // Each included text's lexing, by where the text begins: texts stay put
   // while they are unchanged on disk, so the same file lexes the same.
   std::unordered_map<const char*, std::shared_ptr<const IncludedFile>> included_files;

@@ -214,6 +214,7 @@ class Run {
       return outcome == Outcome::next;
     });
     if (outcome != Outcome::end) {
+      session_.ran_out = outcome == Outcome::next;
       return std::nullopt;
     }
     return finish();
