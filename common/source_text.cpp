@@ -1,13 +1,17 @@
 #include "source_text.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "text.hpp"
 
@@ -48,7 +52,30 @@ std::size_t read_some(int fd, char* at, std::size_t count, const std::string& pa
   }
 }
 
-std::string read_bytes(const std::string& path) {
+// A buffer that the read fills, never filled before: the kernel's zeroed
+// pages are all a large source costs before its bytes arrive.
+struct Bytes {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0;
+  std::size_t size = 0;
+
+  void reserve(std::size_t wanted) {
+    auto larger = std::make_unique_for_overwrite<char[]>(wanted);
+    std::copy(data.get(), data.get() + size, larger.get());
+    data = std::move(larger);
+    capacity = wanted;
+    // Large pages where the system gives them on request: a large source
+    // then costs a few page faults instead of one per 4 KiB.
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data.get()) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data.get()) + capacity) & ~(huge - 1);
+    if (end > begin) {
+      ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+  }
+};
+
+Bytes read_bytes(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     fail(path, std::strerror(ENOENT));  // the system would read only the part before it
   }
@@ -60,61 +87,71 @@ std::string read_bytes(const std::string& path) {
   if (::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) {
     fail(path, std::strerror(EISDIR));
   }
-  // Read straight into the string; the size is only a first guess, since a
-  // file may grow or shrink while it is read.
-  std::string bytes;
-  std::size_t used = 0;
-  const std::size_t guess = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1
-                                                                      : std::size_t{1} << 16;
-  bytes.resize(guess);
+  // The size is only a first guess, since a file may grow or shrink while
+  // it is read.
+  Bytes bytes;
+  bytes.reserve(S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1
+                                                          : std::size_t{1} << 16);
   for (;;) {
-    if (used == bytes.size()) {
-      bytes.resize(bytes.size() * 2);  // without end: /dev/zero ends when memory does
+    if (bytes.size == bytes.capacity) {
+      bytes.reserve(bytes.capacity * 2);  // without end: /dev/zero ends when memory does
     }
-    const std::size_t n = read_some(file.fd(), bytes.data() + used, bytes.size() - used, path);
+    const std::size_t n = read_some(file.fd(), bytes.data.get() + bytes.size, bytes.capacity - bytes.size, path);
     if (n == 0) {
-      bytes.resize(used);
       return bytes;
     }
-    used += n;
+    bytes.size += n;
   }
 }
 
-// In place: CR LF and a lone CR become one LF.
-std::string normalise_line_ends(std::string bytes) {
-  std::size_t out = bytes.find('\r');
-  if (out == std::string::npos) {
-    return bytes;
+// In place: CR LF and a lone CR become one LF; the new size.
+std::size_t normalise_line_ends(char* data, std::size_t size) {
+  const char* first = static_cast<const char*>(std::memchr(data, '\r', size));
+  if (first == nullptr) {
+    return size;
   }
-  for (std::size_t i = out; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r') {
-      bytes[out++] = bytes[i];
+  std::size_t out = static_cast<std::size_t>(first - data);
+  for (std::size_t i = out; i < size; ++i) {
+    if (data[i] != '\r') {
+      data[out++] = data[i];
       continue;
     }
-    bytes[out++] = '\n';
-    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+    data[out++] = '\n';
+    if (i + 1 < size && data[i + 1] == '\n') {
       ++i;
     }
   }
-  bytes.resize(out);
-  return bytes;
+  return out;
 }
 
-}  // namespace
-
-std::string read(const std::string& path) { return from_bytes(read_bytes(path), path); }
-
-std::string from_bytes(std::string bytes, const std::string& origin) {
-  if (!text::is_valid_utf8(bytes)) {
+// Checks the bytes and makes them the text, in place: where the text
+// begins (past a byte-order mark) and how long it is.
+std::pair<std::size_t, std::size_t> make_text(char* data, std::size_t size, const std::string& origin) {
+  if (!text::is_valid_utf8(std::string_view(data, size))) {
     fail(origin, "the file is not valid UTF-8 text");
   }
   // Editors on some systems begin a file with a byte-order mark; it is no
   // part of the script. Anywhere else U+FEFF stays an ordinary character.
   constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-  if (std::string_view(bytes).starts_with(byte_order_mark)) {
-    bytes.erase(0, byte_order_mark.size());
-  }
-  return normalise_line_ends(std::move(bytes));
+  const std::size_t start = std::string_view(data, size).starts_with(byte_order_mark) ? byte_order_mark.size() : 0;
+  return {start, normalise_line_ends(data + start, size - start)};
+}
+
+}  // namespace
+
+Text read_text(const std::string& path) {
+  Bytes bytes = read_bytes(path);
+  const auto [start, size] = make_text(bytes.data.get(), bytes.size, path);
+  return Text(std::move(bytes.data), start, size);
+}
+
+std::string read(const std::string& path) { return std::string(read_text(path).view()); }
+
+std::string from_bytes(std::string bytes, const std::string& origin) {
+  const auto [start, size] = make_text(bytes.data(), bytes.size(), origin);
+  bytes.resize(start + size);
+  bytes.erase(0, start);
+  return bytes;
 }
 
 }  // namespace source_text

@@ -1,7 +1,11 @@
 // Reading a script file whole as UTF-8 text with its line ends made line feeds.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "failure.hpp"
 
@@ -17,6 +21,21 @@ class SourceError : public Failure {
 // an ordinary character); CR LF and a lone CR become LF. Any size: only
 // memory bounds it.
 std::string read(const std::string& path);
+
+// The same text in a buffer of its own, without the copy into a string.
+class Text {
+ public:
+  Text() = default;
+  Text(std::unique_ptr<char[]> bytes, std::size_t start, std::size_t size)
+      : bytes_(std::move(bytes)), start_(start), size_(size) {}
+  std::string_view view() const { return {bytes_.get() + start_, size_}; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t start_ = 0;
+  std::size_t size_ = 0;
+};
+Text read_text(const std::string& path);
 
 // The same checks and line ends for bytes that were read by other means;
 // `origin` stands for the path in the error.

@@ -28,7 +28,8 @@ std::string_view TextStore::file(const std::string& path) {
       }
     }
   }
-  FileText& read = file_texts_.emplace_back(FileText{path, source_text::read(path), {}});
+  FileText& read = file_texts_.emplace_back(FileText{path, source_text::read_text(path), {}, {}});
+  read.text = read.bytes.view();
   const std::string_view text = read.text;
   if (!text.empty()) {
     by_address_[text.data()] = &read;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "name_table.hpp"
+#include "source_text.hpp"
 
 namespace line {
 
@@ -50,7 +51,8 @@ class TextStore {
   };
   struct FileText {
     std::string path;
-    std::string text;
+    source_text::Text bytes;
+    std::string_view text;
     std::vector<std::size_t> line_starts;  // made at the first report that needs them
   };
 
