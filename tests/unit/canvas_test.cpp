@@ -13,6 +13,7 @@
 
 #include "Lexer/libs/canvas.hpp"
 #include "Lexer/libs/library.hpp"
+#include "Lexer/libs/sdl_window.hpp"
 
 namespace canvas = line::libs::canvas;
 using canvas::Segment;
@@ -32,9 +33,9 @@ struct Snapshot {
     Snapshot s{};
     s.width = canvas::canv.width;
     s.height = canvas::canv.height;
-    SDL_GetWindowMinimumSize(canvas::root.handle, &s.min_width, &s.min_height);
-    SDL_GetWindowSize(canvas::root.handle, &s.window_width, &s.window_height);
-    s.title = SDL_GetWindowTitle(canvas::root.handle);
+    SDL_GetWindowMinimumSize(canvas::sdl::handle(), &s.min_width, &s.min_height);
+    SDL_GetWindowSize(canvas::sdl::handle(), &s.window_width, &s.window_height);
+    s.title = SDL_GetWindowTitle(canvas::sdl::handle());
     s.lines = canvas::canv.lines;
     return s;
   }
@@ -137,7 +138,7 @@ TEST_F(Canvas, AfterClosingStatementsFailAndTheLoopReturnsAtOnce) {
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
         event.window.event = SDL_WINDOWEVENT_CLOSE;
-        event.window.windowID = SDL_GetWindowID(canvas::root.handle);
+        event.window.windowID = SDL_GetWindowID(canvas::sdl::handle());
         SDL_PushEvent(&event);
         run("canvas.loop-window", {});
         int failures = 0;
@@ -152,7 +153,7 @@ TEST_F(Canvas, AfterClosingStatementsFailAndTheLoopReturnsAtOnce) {
           ++failures;
         }
         run("canvas.loop-window", {});
-        std::exit(canvas::closed() && canvas::root.handle == nullptr && failures == 2 ? 0 : 1);
+        std::exit(canvas::closed() && canvas::sdl::handle() == nullptr && failures == 2 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -13,9 +13,6 @@
 
 #include "library.hpp"
 
-struct SDL_Window;
-struct SDL_Renderer;
-
 namespace line::libs::canvas {
 
 inline constexpr std::array<std::string_view, 3> c_commands{
@@ -37,10 +34,9 @@ struct Segment {
   friend bool operator==(const Segment&, const Segment&) = default;
 };
 
-// The top-level window and what the last canvas.init-canvas asked of it.
+// What the last canvas.init-canvas asked of the top-level window; the
+// window itself is the backend's (canvas_window.hpp).
 struct Window {
-  SDL_Window* handle = nullptr;  // null before start-up and once closed
-  SDL_Renderer* renderer = nullptr;
   std::string title{default_title};
   int min_width = 0;  // 0: no minimum yet, and no position either
   int min_height = 0;
@@ -57,9 +53,9 @@ struct Surface {
 extern Window root;
 extern Surface canv;
 
-// Start-up: creates the window (hidden) and the surface. Throws
-// std::runtime_error when no window system can be reached; only the video
-// drivers that the environment makes usable are tried.
+// Start-up: creates the window (hidden) and the surface, once more after
+// the window was closed. Throws std::runtime_error when no window system can
+// be reached.
 void start();
 
 bool closed();
