@@ -48,6 +48,7 @@ lua5.4 and the plot matplotlib (`tools/deps.sh report` installs both).
 """
 import argparse
 import datetime
+import importlib.util
 import math
 import os
 import platform
@@ -155,6 +156,7 @@ class Context:
     timeout: int
     display: str = ""
     notes: list = field(default_factory=list)
+    load: list = field(default_factory=list)  # one-minute load average before and after
 
 
 def program_path(ctx, name):
@@ -576,13 +578,15 @@ def shapes_section(rows, bases, programs, image):
 def markdown(ctx, args, work, startup, shapes, image):
     build_type = cache_value(ctx.build, "CMAKE_BUILD_TYPE") or "unknown"
     out = ["# Performance", "",
-           f"Measured by `bench/report.py{' --quick' if args.quick else ''}` on {machine()}, on "
+           f"Measured by `{' '.join(['bench/report.py'] + sys.argv[1:])}` on {machine()}, on "
            f"{datetime.date.today().isoformat()}, from the {build_type} build of revision {revision()}. "
            f"Every time is the median of {ctx.repeat} spaced runs (start-up: {ctx.startup_repeat} runs), "
            "each program's runs interleaved with its baseline's, standard output to /dev/null; peak memory "
            "is the largest peak resident set of the runs. `line-interpreter` runs headless "
            "(`SDL_VIDEODRIVER=dummy`) except in the rows that say Xvfb, which run on an Xvfb server of the "
-           "report's own. Start-up rows count CPU time (user + system) of the program alone.", "",
+           "report's own. Start-up rows count CPU time (user + system) of the program alone. Other work on "
+           "the machine moves the times: the one-minute load average was "
+           f"{' before and '.join(f'{x:.1f}' for x in ctx.load)} after.", "",
            "The targets are ratios to baselines measured in the same run: `bench/c/reader.c` (`cc -O2`; "
            "reads the whole log script of the row's size and prints the text of each `log(\"...\")` or "
            "`LOG \"...\";`), `bench/c/xlib_window.c` (opens one window and waits until it is mapped) and "
@@ -681,9 +685,7 @@ def measure_all(ctx, args):
 def need_matplotlib():
     """Debian's python3-matplotlib serves Debian's python3 only: another python3
     first on PATH hands the run over to it, before anything is measured."""
-    try:
-        import matplotlib  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("matplotlib") is None:
         debian = "/usr/bin/python3"
         if os.path.realpath(sys.executable) != os.path.realpath(debian) and os.path.exists(debian):
             os.execv(debian, [debian] + sys.argv)
@@ -702,7 +704,9 @@ def main():
                       args.startup_repeat, args.size, args.sizes, args.timeout)
         if not program_path(ctx, "lua5.4"):
             ctx.notes.append("lua5.4 is not installed (`tools/deps.sh report`): no Lua rows.")
+        ctx.load.append(os.getloadavg()[0])
         work, startup, shapes = measure_all(ctx, args)
+        ctx.load.append(os.getloadavg()[0])
         image = "images/performance.png"
         text = markdown(ctx, args, work, startup, shapes, image)
         if args.out:
