@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "deep_stack.hpp"
+
 extern "C" {
 int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 // Optional, as for the fuzzer: a target without it leaves this null.
@@ -61,7 +63,9 @@ void run_one(const std::string& bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int replay(int argc, char** argv) {
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
     if (!add_inputs(argv[i], inputs)) {
@@ -88,4 +92,11 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "Ran %zu inputs\n", inputs.size());
   return 0;
+}
+
+}  // namespace
+
+// The inputs run on as deep a stack as the programs give their scripts.
+int main(int argc, char** argv) {
+  deep_stack::run_program(std::size_t{64} << 20, [&] { return replay(argc, argv); });
 }

@@ -4,10 +4,15 @@
 #include "Parser/parser.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
+#include "deep_stack.hpp"
 #include "driver.hpp"
 #include "warnings.hpp"
 
 namespace {
+
+// Calls nest 1000 deep, each lexing its body: a few KiB of stack a level in
+// an optimised build, ten times that with the sanitizers.
+constexpr std::size_t stack_bytes = std::size_t{64} << 20;
 
 constexpr command_line::Program program{
     "line-interpreter", false,
@@ -41,14 +46,16 @@ int main(int argc, char** argv) {
   if (const auto status = command_line::answer(program, request)) {
     return *status;  // help, version or a wrong option: no window needed
   }
-  return driver::run(program.name, [&] {
-    line::libs::initialise();
-    const driver::Stopwatch stopwatch;
-    line::Session session;
-    session.warnings = request.warnings;
-    const std::string path = request.path.value_or("prog.a");
-    const line::Lines strings = line::Lexer::open_file(session, path);
-    lex_and_run(path, strings, session);
-    console::print(stopwatch.elapsed_text());
+  deep_stack::run_program(stack_bytes, [&] {
+    return driver::run(program.name, [&] {
+      line::libs::initialise();
+      const driver::Stopwatch stopwatch;
+      line::Session session;
+      session.warnings = request.warnings;
+      const std::string path = request.path.value_or("prog.a");
+      const line::Lines strings = line::Lexer::open_file(session, path);
+      lex_and_run(path, strings, session);
+      console::print(stopwatch.elapsed_text());
+    });
   });
 }

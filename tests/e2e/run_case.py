@@ -21,6 +21,8 @@ A case file starts with header lines "key: value":
   timeout:   seconds (default 20)
   max-rss:   MiB of peak resident memory the program may use, measured with
              GNU time; not checked in a sanitizer build (E2E_UNDER set)
+  max-stack: KiB of stack the main thread may use (RLIMIT_STACK), for cases
+             that must not depend on the user's stack limit
   max-vm:    MiB of address space the program may take (RLIMIT_AS), for
              cases that run out of memory; a sanitizer build (E2E_UNDER=asan),
              whose shadow memory needs far more, passes the case over
@@ -171,8 +173,9 @@ def skips_address_limit(header):
 def child_setup(closed, header):
     """What the child does before it runs the program, or None."""
     max_vm = header.get("max-vm")
+    max_stack = header.get("max-stack")
     interrupted = "interrupt-after" in header
-    if not closed and not max_vm and not interrupted:
+    if not closed and not max_vm and not max_stack and not interrupted:
         return None
 
     def setup():
@@ -181,6 +184,9 @@ def child_setup(closed, header):
         if max_vm:
             limit = int(float(max_vm) * 1024 * 1024)
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        if max_stack:
+            limit = int(max_stack) * 1024
+            resource.setrlimit(resource.RLIMIT_STACK, (limit, resource.getrlimit(resource.RLIMIT_STACK)[1]))
         if interrupted:
             # An ignored SIGINT, as a background job has, would be inherited.
             signal.signal(signal.SIGINT, signal.SIG_DFL)
