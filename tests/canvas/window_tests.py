@@ -461,20 +461,24 @@ def bad_statements(ctx):
     expect_ended(run)
 
 
+# A loop, then canvas statements that must fail once the window has gone,
+# and a second loop that must return at once.
+AFTER_THE_LOOP = "\n".join([
+    "use(canvas)",
+    'log("before")',
+    "canvas.loop-window()",
+    'log("after")',
+    "canvas.create-line(0, 0, 10, 10)",
+    "canvas.init-canvas(200, 200, Again)",
+    "canvas.loop-window()",
+    'log("done")',
+    "end", ""])
+
+
 @scenario
 def after_the_loop(ctx):
     """Once the window is closed the walk goes on; canvas statements fail and a second loop returns at once."""
-    script = "\n".join([
-        "use(canvas)",
-        'log("before")',
-        "canvas.loop-window()",
-        'log("after")',
-        "canvas.create-line(0, 0, 10, 10)",
-        "canvas.init-canvas(200, 200, Again)",
-        "canvas.loop-window()",
-        'log("done")',
-        "end", ""])
-    run = ctx.run(script)
+    run = ctx.run(AFTER_THE_LOOP)
     window = run.window()
     close(ctx, window)
     expect_ended(run, ["before", "after", "done"])
@@ -505,17 +509,7 @@ def top_level_hints(ctx):
 def destroyed_from_outside(ctx):
     """A window that another client destroys ends the loop as a close does:
     the statements after it run, the canvas is closed, the time line follows."""
-    script = "\n".join([
-        "use(canvas)",
-        'log("before")',
-        "canvas.loop-window()",
-        'log("after")',
-        "canvas.create-line(0, 0, 10, 10)",
-        "canvas.init-canvas(200, 200, Again)",
-        "canvas.loop-window()",
-        'log("done")',
-        "end", ""])
-    run = ctx.run(script)
+    run = ctx.run(AFTER_THE_LOOP)
     ctx.probe("destroy", run.window())
     expect_ended(run, ["before", "after", "done"])
 
