@@ -1,6 +1,4 @@
 // Runs a script of the semicolon dialect with the core keyword set.
-#include <optional>
-
 #include "command_line.hpp"
 #include "dictionary.hpp"
 #include "driver.hpp"
@@ -21,15 +19,10 @@ int main(int argc, char** argv) {
     return *status;  // help, version or a wrong option
   }
   return driver::run(program.name, [&] {
-    std::optional<semicolon::Origins> origins;
-    if (request.warnings) {
-      origins.emplace();
-    }
-    semicolon::Origins* wanted = origins ? &*origins : nullptr;
-    auto result = semicolon::Lexer(core_keyword_set::dialect, semicolon::script_path(program, request), wanted);
-    if (!result) {
+    semicolon::Script script = semicolon::lex_script(core_keyword_set::dialect, program, request);
+    if (!script.result) {
       throw Failure("the script holds no program to run");  // no token list to walk
     }
-    semicolon::parser(result->lexems, core_keyword_set::dictionary, result->variables, wanted);
+    semicolon::parser(script.result->lexems, core_keyword_set::dictionary, script.result->variables, script.reports());
   });
 }

@@ -44,13 +44,8 @@ int main(int argc, char** argv) {
     return *status;  // help, version or a wrong option
   }
   return driver::run(program.name, [&] {
-    std::optional<semicolon::Origins> origins;
-    if (request.warnings) {
-      origins.emplace();
-    }
-    semicolon::Origins* wanted = origins ? &*origins : nullptr;
-    auto result = semicolon::Lexer(full_keyword_set::dialect, semicolon::script_path(program, request), wanted);
-    execute(result, wanted);
+    semicolon::Script script = semicolon::lex_script(full_keyword_set::dialect, program, request);
+    execute(script.result, script.reports());
     console::print(stopwatch.elapsed_text());
   });
 }
