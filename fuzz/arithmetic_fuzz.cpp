@@ -1,5 +1,8 @@
-// Arithmetic evaluation on any text: only EvaluationError may escape, and a
-// finite result prints as a text that evaluates to the same number.
+// Arithmetic evaluation on any text: only EvaluationError may escape; the
+// 64-bit path gives what evaluating every whole number in GMP gives, with
+// the same step weights; a whole number that fits in 64 bits is held there;
+// and a finite result prints as a text that evaluates to the same number.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,16 +28,19 @@ bool is_finite(const arithmetic::Number& number) {
   return fraction == nullptr || std::isfinite(*fraction);
 }
 
+// The same form and value; fractions bit for bit, so that signed zeros and
+// not-a-number compare too.
 bool same(const arithmetic::Number& a, const arithmetic::Number& b) {
   if (a.index() != b.index()) {
     return false;
   }
+  if (const auto* small = std::get_if<std::int64_t>(&a)) {
+    return *small == std::get<std::int64_t>(b);
+  }
   if (const auto* whole = std::get_if<mpz_class>(&a)) {
     return *whole == std::get<mpz_class>(b);
   }
-  const double x = std::get<double>(a);
-  const double y = std::get<double>(b);
-  return x == y && std::signbit(x) == std::signbit(y);
+  return std::bit_cast<std::uint64_t>(std::get<double>(a)) == std::bit_cast<std::uint64_t>(std::get<double>(b));
 }
 
 // The bound on the work of one input, in the evaluator's step weights: the
@@ -42,28 +48,52 @@ bool same(const arithmetic::Number& a, const arithmetic::Number& b) {
 constexpr std::uint64_t max_weight = std::uint64_t{1} << 25;
 struct WorkSpent {};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+struct Outcome {
+  enum Kind { value, failed, stopped } kind = value;
+  arithmetic::Number number;
   std::uint64_t spent = 0;
-  const StepHook bound = [&spent](std::uint64_t weight) {
-    spent += weight;
-    if (spent > max_weight) {
+};
+
+using Evaluator = arithmetic::Number (*)(std::string_view, const StepHook&);
+
+Outcome run(Evaluator evaluator, std::string_view text) {
+  Outcome outcome;
+  const StepHook bound = [&outcome](std::uint64_t weight) {
+    outcome.spent += weight;
+    if (outcome.spent > max_weight) {
       throw WorkSpent{};
     }
   };
-  arithmetic::Number value;
   try {
-    value = arithmetic::evaluate(std::string_view(reinterpret_cast<const char*>(data), size), bound);
+    outcome.number = evaluator(text, bound);
   } catch (const arithmetic::EvaluationError&) {
-    return 0;
+    outcome.kind = Outcome::failed;
   } catch (const WorkSpent&) {
+    outcome.kind = Outcome::stopped;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const Outcome fast = run(arithmetic::evaluate, text);
+  const Outcome wide = run(arithmetic::evaluate_in_gmp, text);
+  const std::string input(text.substr(0, 200));
+  require(fast.kind == wide.kind, "the 64-bit path and GMP end differently", input);
+  require(fast.spent == wide.spent, "the 64-bit path and GMP weigh their steps differently", input);
+  if (fast.kind != Outcome::value) {
     return 0;
   }
-  const std::string printed = arithmetic::format(value);
+  require(same(fast.number, wide.number), "the 64-bit path and GMP give different numbers", input);
+  if (const auto* whole = std::get_if<mpz_class>(&fast.number)) {
+    require(mpz_fits_slong_p(whole->get_mpz_t()) == 0, "a 64-bit whole number held by GMP", input);
+  }
+  const std::string printed = arithmetic::format(fast.number);
   require(!printed.empty(), "empty text", printed);
-  if (is_finite(value)) {
-    require(same(arithmetic::evaluate(printed), value), "text reads back to another number", printed);
+  if (is_finite(fast.number)) {
+    require(same(arithmetic::evaluate(printed), fast.number), "text reads back to another number", printed);
   }
   return 0;
 }

@@ -29,10 +29,45 @@ constexpr std::size_t max_bits = std::size_t{1} << 20;
 constexpr std::size_t max_whole_digits = static_cast<std::size_t>(max_bits * 0.30102999566398120) + 1;
 
 static_assert(sizeof(unsigned long) * CHAR_BIT == 64, "mpz_get_ui must return 64 bits");
+static_assert(sizeof(long) == sizeof(std::int64_t), "mpz_class(long) and mpz_get_si must take 64 bits");
+
+using Small = std::int64_t;
 
 [[noreturn]] void fail(const char* reason) { throw EvaluationError(reason); }
 
+bool is_fraction(const Number& value) { return std::holds_alternative<double>(value); }
+
+int sign_of(const Number& whole) {
+  if (const auto* small = std::get_if<Small>(&whole)) {
+    return (*small > 0) - (*small < 0);
+  }
+  return sgn(std::get<mpz_class>(whole));
+}
+
+// A whole number as a GMP one: `whole` itself when it is one, else `spare`
+// set to its value.
+const mpz_class& as_wide(const Number& whole, mpz_class& spare) {
+  if (const auto* wide = std::get_if<mpz_class>(&whole)) {
+    return *wide;
+  }
+  spare = std::get<Small>(whole);
+  return spare;
+}
+
+// Back to 64 bits when a GMP number fits there.
+void settle(Number& value) {
+  const auto* wide = std::get_if<mpz_class>(&value);
+  if (wide != nullptr && mpz_fits_slong_p(wide->get_mpz_t()) != 0) {
+    value = Small{mpz_get_si(wide->get_mpz_t())};
+  }
+}
+
+// One more than the limbs that GMP holds the number in, for a 64-bit one
+// too (one limb, or none for zero), so that both forms weigh the same.
 std::uint64_t limbs_of(const Number& value) {
+  if (const auto* small = std::get_if<Small>(&value)) {
+    return *small == 0 ? 1 : 2;
+  }
   const auto* whole = std::get_if<mpz_class>(&value);
   return whole == nullptr ? 1 : mpz_size(whole->get_mpz_t()) + 1;
 }
@@ -57,17 +92,23 @@ std::uint64_t conversion_cost(std::uint64_t limbs) {
 
 std::uint64_t printing_cost(const Number& value) { return conversion_cost(limbs_of(value)); }
 
+// A positive whole exponent as a count of factors, saturated at `cap`.
+std::uint64_t factor_count(const Number& exponent, std::uint64_t cap) {
+  if (const auto* small = std::get_if<Small>(&exponent)) {
+    return std::min(static_cast<std::uint64_t>(*small), cap);
+  }
+  const mpz_class& wide = std::get<mpz_class>(exponent);
+  return mpz_fits_ulong_p(wide.get_mpz_t()) != 0 ? std::min<std::uint64_t>(wide.get_ui(), cap) : cap;
+}
+
 // Charged before the power is computed: the result's size, estimated from
 // the operands and capped at the width limit, times its logarithm.
 std::uint64_t power_cost(const Number& base, const Number& exponent) {
-  const auto* x = std::get_if<mpz_class>(&base);
-  const auto* y = std::get_if<mpz_class>(&exponent);
-  if (x == nullptr || y == nullptr || *y <= 0) {
+  if (is_fraction(base) || is_fraction(exponent) || sign_of(exponent) <= 0) {
     return 1;
   }
   const std::uint64_t cap = max_bits / 64 + 2;
-  const std::uint64_t times = mpz_fits_ulong_p(y->get_mpz_t()) != 0 ? std::min<std::uint64_t>(y->get_ui(), cap) : cap;
-  const std::uint64_t limbs = std::min(cap, (limbs_of(base) - 1) * times + 1);
+  const std::uint64_t limbs = std::min(cap, (limbs_of(base) - 1) * factor_count(exponent, cap) + 1);
   return limbs * static_cast<std::uint64_t>(std::bit_width(limbs));
 }
 
@@ -122,7 +163,11 @@ double to_double(const mpz_class& value) {
   return round_scaled(mpz_get_ui(top.get_mpz_t()), sticky, static_cast<long>(shift), value < 0);
 }
 
+// A 64-bit conversion rounds to nearest, ties to even, as the above does.
 double to_double(const Number& value) {
+  if (const auto* small = std::get_if<Small>(&value)) {
+    return static_cast<double>(*small);
+  }
   if (const auto* whole = std::get_if<mpz_class>(&value)) {
     return to_double(*whole);
   }
@@ -151,15 +196,9 @@ double divide_exactly(const mpz_class& a, const mpz_class& b) {
 }
 
 // ---------------------------------------------------------------------------
-// Operations.
-
-// The binary operations but the power work in place on their left operand,
-// so that a long chain of them reuses one whole number's storage.
-
-// The left operand's whole number when both operands are whole.
-mpz_class* whole_pair(Number& a, const Number& b) {
-  return std::holds_alternative<mpz_class>(b) ? std::get_if<mpz_class>(&a) : nullptr;
-}
+// Operations. Two 64-bit operands take the fast path while its result is
+// exact; otherwise the whole numbers go to GMP, and the parser settles each
+// result back into 64 bits where it fits.
 
 void check_width(const mpz_class& value) {
   if (bits_of(value) > max_bits) {
@@ -172,39 +211,10 @@ mpz_class checked(mpz_class value) {
   return value;
 }
 
-void add(Number& a, const Number& b) {
-  if (auto* x = whole_pair(a, b)) {
-    *x += std::get<mpz_class>(b);
-    check_width(*x);
-    return;
-  }
-  a = to_double(a) + to_double(b);
-}
-
-void subtract(Number& a, const Number& b) {
-  if (auto* x = whole_pair(a, b)) {
-    *x -= std::get<mpz_class>(b);
-    check_width(*x);
-    return;
-  }
-  a = to_double(a) - to_double(b);
-}
-
-void multiply(Number& a, const Number& b) {
-  if (auto* x = whole_pair(a, b)) {
-    const auto& y = std::get<mpz_class>(b);
-    // A product has the sum of its factors' bit counts, or one bit fewer.
-    if (bits_of(*x) + bits_of(y) - 1 > max_bits) {
-      fail("whole number too large");
-    }
-    *x *= y;
-    check_width(*x);
-    return;
-  }
-  a = to_double(a) * to_double(b);
-}
-
 bool is_zero(const Number& value) {
+  if (const auto* small = std::get_if<Small>(&value)) {
+    return *small == 0;
+  }
   if (const auto* whole = std::get_if<mpz_class>(&value)) {
     return *whole == 0;
   }
@@ -217,13 +227,66 @@ void check_divisor(const Number& divisor) {
   }
 }
 
-void divide(Number& a, const Number& b) {
-  check_divisor(b);
-  if (auto* x = whole_pair(a, b)) {
-    a = divide_exactly(*x, std::get<mpz_class>(b));
-    return;
+// Whole numbers of at most 53 bits are exact doubles, so that their
+// quotient in doubles is correctly rounded.
+bool is_exact_double(Small value) {
+  constexpr Small limit = Small{1} << 53;
+  return value >= -limit && value <= limit;
+}
+
+Small floor_quotient(Small a, Small b) {
+  const Small quotient = a / b;
+  return a % b != 0 && (a < 0) != (b < 0) ? quotient - 1 : quotient;
+}
+
+// The remainder takes the divisor's sign. With a divisor of -1 it is zero,
+// and a % -1 could overflow in C++.
+Small floor_remainder(Small a, Small b) {
+  if (b == -1) {
+    return 0;
   }
-  a = to_double(a) / to_double(b);
+  const Small remainder = a % b;
+  return remainder != 0 && (remainder < 0) != (b < 0) ? remainder + b : remainder;
+}
+
+// a op b in 64 bits, into `result`; false, leaving it alone, when the exact
+// result needs more. The divisor is not zero.
+bool small_operation(char op, Small a, Small b, Number& result) {
+  Small out = 0;
+  switch (op) {
+    case '+':
+      if (__builtin_add_overflow(a, b, &out)) {
+        return false;
+      }
+      break;
+    case '-':
+      if (__builtin_sub_overflow(a, b, &out)) {
+        return false;
+      }
+      break;
+    case '*':
+      if (__builtin_mul_overflow(a, b, &out)) {
+        return false;
+      }
+      break;
+    case '/':
+      if (!is_exact_double(a) || !is_exact_double(b)) {
+        return false;
+      }
+      result = static_cast<double>(a) / static_cast<double>(b);
+      return true;
+    case 'f':
+      if (a == std::numeric_limits<Small>::min() && b == -1) {
+        return false;
+      }
+      out = floor_quotient(a, b);
+      break;
+    default:
+      out = floor_remainder(a, b);
+      break;
+  }
+  result = out;
+  return true;
 }
 
 // The floored quotient and the remainder of two doubles, derived from the
@@ -248,22 +311,76 @@ std::pair<double, double> floored(double a, double b) {
   return {div, mod};
 }
 
-void floor_divide(Number& a, const Number& b) {
-  check_divisor(b);
-  if (auto* x = whole_pair(a, b)) {
-    mpz_fdiv_q(x->get_mpz_t(), x->get_mpz_t(), std::get<mpz_class>(b).get_mpz_t());
-    return;
+double fraction_operation(char op, double a, double b) {
+  switch (op) {
+    case '+':
+      return a + b;
+    case '-':
+      return a - b;
+    case '*':
+      return a * b;
+    case '/':
+      return a / b;
+    case 'f':
+      return floored(a, b).first;
+    default:
+      return floored(a, b).second;
   }
-  a = floored(to_double(a), to_double(b)).first;
 }
 
-void modulo(Number& a, const Number& b) {
-  check_divisor(b);
-  if (auto* x = whole_pair(a, b)) {
-    mpz_fdiv_r(x->get_mpz_t(), x->get_mpz_t(), std::get<mpz_class>(b).get_mpz_t());
+// The binary operations on GMP numbers work in place on their left operand,
+// so that a long chain of them reuses one whole number's storage. Sums and
+// quotients cannot outgrow their operands by more than a bit and are checked
+// afterwards; a product is checked before it is computed.
+void wide_operation(char op, Number& a, const Number& b) {
+  if (const auto* small = std::get_if<Small>(&a)) {
+    a = mpz_class(*small);
+  }
+  mpz_class& x = std::get<mpz_class>(a);
+  mpz_class spare;
+  const mpz_class& y = as_wide(b, spare);
+  switch (op) {
+    case '+':
+      x += y;
+      return check_width(x);
+    case '-':
+      x -= y;
+      return check_width(x);
+    case '*':
+      // A product has the sum of its factors' bit counts, or one bit fewer.
+      if (bits_of(x) + bits_of(y) - 1 > max_bits) {
+        fail("whole number too large");
+      }
+      x *= y;
+      return check_width(x);
+    case '/':
+      a = divide_exactly(x, y);
+      return;
+    case 'f':
+      mpz_fdiv_q(x.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+      return;
+    default:
+      mpz_fdiv_r(x.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+      return;
+  }
+}
+
+// op is one of + - * / % and 'f' for //.
+void apply(char op, Number& a, const Number& b, const StepHook& hook) {
+  report_step(hook, operation_cost(a, b));
+  if (op == '/' || op == '%' || op == 'f') {
+    check_divisor(b);
+  }
+  if (is_fraction(a) || is_fraction(b)) {
+    a = fraction_operation(op, to_double(a), to_double(b));
     return;
   }
-  a = floored(to_double(a), to_double(b)).second;
+  const auto* x = std::get_if<Small>(&a);
+  const auto* y = std::get_if<Small>(&b);
+  if (x != nullptr && y != nullptr && small_operation(op, *x, *y, a)) {
+    return;
+  }
+  wide_operation(op, a, b);
 }
 
 // A power computed in doubles. It fails where the result is no finite
@@ -296,7 +413,7 @@ bool power_may_fit(const mpz_class& base, const mpz_class& exponent) {
   return exponent.get_d() * log2_base < static_cast<double>(max_bits) + 1.0;
 }
 
-mpz_class whole_power(const mpz_class& base, const mpz_class& exponent) {
+mpz_class wide_power(const mpz_class& base, const mpz_class& exponent) {
   if (base == 0) {
     return exponent == 0 ? 1 : 0;
   }
@@ -311,38 +428,65 @@ mpz_class whole_power(const mpz_class& base, const mpz_class& exponent) {
   return checked(std::move(result));
 }
 
+// base ** exponent by squaring, exponent at least zero; none when the
+// result needs more than 64 bits. A square that overflows while factors
+// remain means that the result would too, since every factor has a
+// magnitude of at least 2.
+std::optional<Small> small_power(Small base, Small exponent) {
+  if (base == 0 || base == 1) {
+    return exponent == 0 ? 1 : base;
+  }
+  if (base == -1) {
+    return exponent % 2 == 0 ? 1 : -1;
+  }
+  Small result = 1;
+  while (true) {
+    if (exponent % 2 != 0 && __builtin_mul_overflow(result, base, &result)) {
+      return std::nullopt;
+    }
+    exponent /= 2;
+    if (exponent == 0) {
+      return result;
+    }
+    if (__builtin_mul_overflow(base, base, &base)) {
+      return std::nullopt;
+    }
+  }
+}
+
+Number whole_power(const Number& base, const Number& exponent) {
+  const auto* x = std::get_if<Small>(&base);
+  const auto* y = std::get_if<Small>(&exponent);
+  if (x != nullptr && y != nullptr) {
+    if (const auto result = small_power(*x, *y)) {
+      return *result;
+    }
+  }
+  mpz_class spare_base;
+  mpz_class spare_exponent;
+  return wide_power(as_wide(base, spare_base), as_wide(exponent, spare_exponent));
+}
+
 Number power(const Number& a, const Number& b) {
-  const auto* x = std::get_if<mpz_class>(&a);
-  const auto* y = std::get_if<mpz_class>(&b);
-  if (x != nullptr && y != nullptr && *y >= 0) {
-    return whole_power(*x, *y);
+  if (!is_fraction(a) && !is_fraction(b) && sign_of(b) >= 0) {
+    return whole_power(a, b);
   }
   return fraction_power(to_double(a), to_double(b));
 }
 
-Number negate(Number value) {
-  if (auto* whole = std::get_if<mpz_class>(&value)) {
+void negate(Number& value) {
+  if (auto* small = std::get_if<Small>(&value)) {
+    if (*small == std::numeric_limits<Small>::min()) {
+      mpz_class wide(*small);
+      mpz_neg(wide.get_mpz_t(), wide.get_mpz_t());
+      value = std::move(wide);
+    } else {
+      *small = -*small;
+    }
+  } else if (auto* whole = std::get_if<mpz_class>(&value)) {
     mpz_neg(whole->get_mpz_t(), whole->get_mpz_t());
-    return value;
-  }
-  return -std::get<double>(value);
-}
-
-void apply(char op, Number& a, const Number& b, const StepHook& hook) {
-  report_step(hook, operation_cost(a, b));
-  switch (op) {
-    case '+':
-      return add(a, b);
-    case '-':
-      return subtract(a, b);
-    case '*':
-      return multiply(a, b);
-    case '/':
-      return divide(a, b);
-    case 'f':
-      return floor_divide(a, b);
-    default:
-      return modulo(a, b);
+  } else {
+    value = -std::get<double>(value);
   }
 }
 
@@ -352,24 +496,46 @@ void apply(char op, Number& a, const Number& b, const StepHook& hook) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The whole literal's digits, underscores removed.
-Number whole_literal(const std::string& digits) {
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) {
-    return mpz_class(0);
+// The literal's text without its underscores.
+std::string without_underscores(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c != '_') {
+      out += c;
+    }
   }
-  if (first != 0) {
-    fail("leading zero");
+  return out;
+}
+
+// A whole literal, from its text, underscores included, and its count of
+// digits, into `out`: in 64 bits where it fits, unless `gmp_only`.
+void whole_literal(std::string_view text, std::size_t digits, bool gmp_only, Number& out) {
+  if (text.front() == '0') {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return c != '0' && c != '_'; })) {
+      fail("leading zero");
+    }
+    out = gmp_only ? Number{mpz_class(0)} : Number{Small{0}};
+    return;
   }
-  if (digits.size() > max_whole_digits) {
+  if (digits > max_whole_digits) {
     fail("whole number too large");
   }
-  if (digits.size() <= 19) {
-    unsigned long value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return mpz_class(value);
+  if (digits <= 19) {  // below 10^19, within 64 bits unsigned
+    std::uint64_t value = 0;
+    for (const char c : text) {
+      if (c != '_') {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    }
+    if (!gmp_only && value <= static_cast<std::uint64_t>(std::numeric_limits<Small>::max())) {
+      out = static_cast<Small>(value);
+    } else {
+      out = mpz_class(static_cast<unsigned long>(value));
+    }
+    return;
   }
-  return checked(mpz_class(digits, 10));
+  out = checked(mpz_class(without_underscores(text), 10));
 }
 
 // The exponent of an exponent part, saturated far beyond any double.
@@ -398,7 +564,8 @@ bool is_large(std::string_view literal) {
   return order + exponent > 0;
 }
 
-Number fraction_literal(const std::string& literal) {
+// The literal's text without underscores.
+Number fraction_literal(std::string_view literal) {
   double value = 0.0;
   const auto result = std::from_chars(literal.data(), literal.data() + literal.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
@@ -416,9 +583,18 @@ Number fraction_literal(const std::string& literal) {
 
 class Scanner {
  public:
-  Scanner(std::string_view text, const StepHook& hook) : text_(text), hook_(hook) {}
+  Scanner(std::string_view text, const StepHook& hook, bool gmp_only)
+      : text_(text), hook_(hook), gmp_only_(gmp_only) {}
 
   const StepHook& hook() const { return hook_; }
+
+  // Each value the parser makes goes back into 64 bits where it fits,
+  // unless every whole number stays in GMP.
+  void settle(Number& value) const {
+    if (!gmp_only_) {
+      arithmetic::settle(value);
+    }
+  }
 
   bool at_end() {
     skip_space();
@@ -427,19 +603,28 @@ class Scanner {
 
   // The power operator, taken when it comes next.
   bool take_power() {
-    skip_space();
-    if (peek() != '*' || peek(1) != '*') {
+    if (next() != '*' || peek(1) != '*') {
       return false;
     }
     pos_ += 2;
     return true;
   }
 
-  // The next operator if it is one of `operators`; // comes back as 'f'.
-  std::optional<char> take_operator(std::string_view operators) {
-    skip_space();
-    const char c = peek();
-    if (c == '\0' || operators.find(c) == std::string_view::npos) {
+  // + or -, taken when it comes next.
+  std::optional<char> take_sum_operator() {
+    const char c = next();
+    if (c != '+' && c != '-') {
+      return std::nullopt;
+    }
+    ++pos_;
+    return c;
+  }
+
+  // *, /, // or %, taken when it comes next; // comes back as 'f'. A power
+  // operator never comes here, as factors take all of theirs.
+  std::optional<char> take_term_operator() {
+    const char c = next();
+    if (c != '*' && c != '/' && c != '%') {
       return std::nullopt;
     }
     ++pos_;
@@ -453,42 +638,50 @@ class Scanner {
   // A run of signs; true when it negates.
   bool take_signs() {
     bool negative = false;
-    while (const auto sign = take_operator("+-")) {
+    while (const auto sign = take_sum_operator()) {
       negative = negative != (*sign == '-');
     }
     return negative;
   }
 
   // A literal must come next; it may not run into a letter, an underscore
-  // or a point.
-  Number literal() {
+  // or a point. Its weight counts its characters without underscores.
+  void literal(Number& out) {
     skip_space();
-    std::string cleaned;
-    const bool whole_digits = take_digits(cleaned);
+    const std::size_t start = pos_;
+    std::size_t underscores = 0;
+    const bool whole_digits = skip_digits(underscores);
     const bool point = peek() == '.';
-    if (point) {
-      cleaned += text_[pos_++];
-    }
-    const bool fraction_digits = point && take_digits(cleaned);
+    pos_ += point ? 1 : 0;
+    const bool fraction_digits = point && skip_digits(underscores);
     if (!whole_digits && !fraction_digits) {
       fail("not an expression");
     }
-    const bool exponent = take_exponent(cleaned);
+    const bool exponent = skip_exponent(underscores);
     const char next = peek();
     if (is_letter(next) || next == '_' || next == '.') {
       fail("not a literal");
     }
+    const std::string_view text = text_.substr(start, pos_ - start);
+    const std::size_t length = text.size() - underscores;
     if (point || exponent) {
-      report_step(hook_, cleaned.size() / 16 + 1);
-      return fraction_literal(cleaned);
+      report_step(hook_, length / 16 + 1);
+      out = underscores == 0 ? fraction_literal(text) : fraction_literal(without_underscores(text));
+      return;
     }
-    report_step(hook_, conversion_cost(cleaned.size() / 19 + 1));
-    return whole_literal(cleaned);
+    report_step(hook_, conversion_cost(length / 19 + 1));
+    whole_literal(text, length, gmp_only_, out);
   }
 
  private:
   char peek(std::size_t ahead = 0) const {
     return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
+  }
+
+  // The next character after white space; '\0' at the end.
+  char next() {
+    skip_space();
+    return peek();
   }
 
   void skip_space() {
@@ -497,20 +690,22 @@ class Scanner {
     }
   }
 
-  // Digits with single underscores between two digits; false when none.
-  bool take_digits(std::string& out) {
+  // Digits with single underscores between two digits, counted in
+  // `underscores`; false when none.
+  bool skip_digits(std::size_t& underscores) {
     const std::size_t start = pos_;
     while (is_digit(peek())) {
-      out += text_[pos_++];
+      ++pos_;
       if (peek() == '_' && is_digit(peek(1))) {
         ++pos_;
+        ++underscores;
       }
     }
     return pos_ != start;
   }
 
   // e or E, an optional sign and digits; nothing is taken without digits.
-  bool take_exponent(std::string& out) {
+  bool skip_exponent(std::size_t& underscores) {
     if (peek() != 'e' && peek() != 'E') {
       return false;
     }
@@ -518,14 +713,14 @@ class Scanner {
     if (!is_digit(peek(1 + sign))) {
       return false;
     }
-    out.append(text_.substr(pos_, 1 + sign));
     pos_ += 1 + sign;
-    take_digits(out);
+    skip_digits(underscores);
     return true;
   }
 
   std::string_view text_;
   const StepHook& hook_;
+  bool gmp_only_;
   std::size_t pos_ = 0;
 };
 
@@ -534,59 +729,86 @@ struct Operand {
   Number base;
 };
 
-Number with_signs(bool negative, Number value) { return negative ? negate(std::move(value)) : value; }
+void apply_signs(const Scanner& scanner, bool negative, Number& value) {
+  if (negative) {
+    negate(value);
+    scanner.settle(value);
+  }
+}
+
+// The parse rules write their value into `out`, which saves moving values
+// of three kinds up through each rule.
 
 // factor: signs, then a literal, then optionally ** and a factor. The chain
 // of powers is read first and worked out from the right.
-Number factor(Scanner& scanner) {
+void factor(Scanner& scanner, Number& out) {
   const bool negative = scanner.take_signs();
-  Number first = scanner.literal();
+  scanner.literal(out);
   if (!scanner.take_power()) {
-    return with_signs(negative, std::move(first));
+    return apply_signs(scanner, negative, out);
   }
   std::vector<Operand> chain;
-  chain.push_back({negative, std::move(first)});
+  chain.push_back({negative, std::move(out)});
   do {
-    const bool sign = scanner.take_signs();
-    chain.push_back({sign, scanner.literal()});
+    chain.push_back({scanner.take_signs(), {}});
+    scanner.literal(chain.back().base);
   } while (scanner.take_power());
-  Number value = with_signs(chain.back().negative, std::move(chain.back().base));
+  out = std::move(chain.back().base);
+  apply_signs(scanner, chain.back().negative, out);
   for (std::size_t i = chain.size() - 1; i-- > 0;) {
-    report_step(scanner.hook(), power_cost(chain[i].base, value));
-    value = with_signs(chain[i].negative, power(chain[i].base, value));
+    report_step(scanner.hook(), power_cost(chain[i].base, out));
+    out = power(chain[i].base, out);
+    scanner.settle(out);
+    apply_signs(scanner, chain[i].negative, out);
   }
-  return value;
 }
 
-Number term(Scanner& scanner) {
-  Number value = factor(scanner);
-  while (const auto op = scanner.take_operator("*/%")) {
-    apply(*op, value, factor(scanner), scanner.hook());
+void term(Scanner& scanner, Number& out) {
+  factor(scanner, out);
+  Number right;
+  while (const auto op = scanner.take_term_operator()) {
+    factor(scanner, right);
+    apply(*op, out, right, scanner.hook());
+    scanner.settle(out);
   }
-  return value;
 }
 
-Number sum(Scanner& scanner) {
-  Number value = term(scanner);
-  while (const auto op = scanner.take_operator("+-")) {
-    apply(*op, value, term(scanner), scanner.hook());
+void sum(Scanner& scanner, Number& out) {
+  term(scanner, out);
+  Number right;
+  while (const auto op = scanner.take_sum_operator()) {
+    term(scanner, right);
+    apply(*op, out, right, scanner.hook());
+    scanner.settle(out);
   }
+}
+
+Number evaluate_with(std::string_view expression, const StepHook& hook, bool gmp_only) {
+  Scanner scanner(expression, hook, gmp_only);
+  Number value;
+  sum(scanner, value);
+  if (!scanner.at_end()) {
+    fail("text after the expression");
+  }
+  settle(value);
   return value;
 }
 
 }  // namespace
 
-Number evaluate(std::string_view expression, const StepHook& hook) {
-  Scanner scanner(expression, hook);
-  Number value = sum(scanner);
-  if (!scanner.at_end()) {
-    fail("text after the expression");
-  }
-  return value;
+Number evaluate(std::string_view expression, const StepHook& hook) { return evaluate_with(expression, hook, false); }
+
+Number evaluate_in_gmp(std::string_view expression, const StepHook& hook) {
+  return evaluate_with(expression, hook, true);
 }
 
 std::string format(const Number& number, const StepHook& hook) {
   report_step(hook, printing_cost(number));
+  if (const auto* small = std::get_if<Small>(&number)) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, *small).ptr;
+    return {digits, end};
+  }
   if (const auto* whole = std::get_if<mpz_class>(&number)) {
     return number_text::format_whole(*whole);
   }

@@ -4,6 +4,7 @@
 
 #include <gmpxx.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,7 +14,10 @@
 
 namespace line::arithmetic {
 
-using Number = std::variant<mpz_class, double>;
+// A whole number that fits in 64 bits is always held as std::int64_t, and
+// only one beyond that range as mpz_class, so each value has one form and
+// the common case allocates nothing.
+using Number = std::variant<std::int64_t, mpz_class, double>;
 
 // The text is no expression, or its value cannot be computed (a zero
 // divisor, a power beyond the double range, a whole number too large).
@@ -24,6 +28,11 @@ class EvaluationError : public Failure {
 
 // Each step, weighted by the limbs it touches, goes to `hook` first.
 Number evaluate(std::string_view expression, const StepHook& hook = {});
+
+// The same evaluation with every whole number held by GMP until the end,
+// where the result takes the form above: what the 64-bit path is checked
+// against in tests and fuzzing. It reports the same step weights.
+Number evaluate_in_gmp(std::string_view expression, const StepHook& hook = {});
 
 // The number text form of either kind of number.
 std::string format(const Number& number, const StepHook& hook = {});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,15 +12,18 @@ namespace {
 
 using line::arithmetic::EvaluationError;
 using line::arithmetic::evaluate;
+using line::arithmetic::evaluate_in_gmp;
 using line::arithmetic::Number;
 
 constexpr const char* fails = "<fails>";
 
+using Evaluator = Number (*)(std::string_view, const StepHook&);
+
 // The printed result, or `fails` when the evaluation fails; any other
 // exception escapes and fails the test.
-std::string outcome(std::string_view expression) {
+std::string outcome(std::string_view expression, Evaluator evaluator = evaluate) {
   try {
-    return line::arithmetic::format(evaluate(expression));
+    return line::arithmetic::format(evaluator(expression, {}));
   } catch (const EvaluationError&) {
     return fails;
   }
@@ -33,10 +37,18 @@ struct Case {
 void check_all(std::initializer_list<Case> cases) {
   for (const auto& c : cases) {
     EXPECT_EQ(outcome(c.expression), c.expected) << "expression: " << c.expression;
+    EXPECT_EQ(outcome(c.expression, evaluate_in_gmp), c.expected) << "in GMP: " << c.expression;
   }
 }
 
-mpz_class whole_result(std::string_view expression) { return std::get<mpz_class>(evaluate(expression)); }
+// The whole number result, in whichever form it is held.
+mpz_class whole_result(std::string_view expression) {
+  const Number value = evaluate(expression);
+  if (const auto* small = std::get_if<std::int64_t>(&value)) {
+    return mpz_class(static_cast<long>(*small));
+  }
+  return std::get<mpz_class>(value);
+}
 
 std::string repeated(std::string_view piece, std::size_t count) {
   std::string out;
@@ -276,6 +288,83 @@ TEST(Arithmetic, Signs) {
       {"2-", fails},
       {"- -", fails},
   });
+}
+
+// Results beside the ends of the 64-bit range are exact, whether the 64-bit
+// path computes them or hands them on to GMP.
+TEST(Arithmetic, WholeNumbersAroundThe64BitLimits) {
+  check_all({
+      {"9223372036854775807 + 1", "9223372036854775808"},
+      {"9223372036854775807 + 0", "9223372036854775807"},
+      {"-9223372036854775807 - 1", "-9223372036854775808"},
+      {"-9223372036854775807 - 2", "-9223372036854775809"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"--9223372036854775808", "9223372036854775808"},
+      {"9223372036854775808 - 1", "9223372036854775807"},
+      {"-9223372036854775809 + 1", "-9223372036854775808"},
+      {"9999999999999999999 - 9999999999999999999", "0"},
+      {"18446744073709551615 - 9223372036854775808", "9223372036854775807"},
+      {"9223372036854775807 * -1", "-9223372036854775807"},
+      {"-9223372036854775808 * -1", "9223372036854775808"},
+      {"-9223372036854775808 * 1", "-9223372036854775808"},
+      {"4294967296 * 4294967296", "18446744073709551616"},
+      {"-4294967296 * 2147483648", "-9223372036854775808"},
+      {"3037000499 * 3037000499", "9223372030926249001"},
+      {"3037000500 * 3037000500", "9223372037000250000"},
+      {"2 ** 62 * 2", "9223372036854775808"},
+      {"2 ** 62 * -2", "-9223372036854775808"},
+      {"-9223372036854775808 // -1", "9223372036854775808"},
+      {"-9223372036854775808 % -1", "0"},
+      {"-9223372036854775808 // 1", "-9223372036854775808"},
+      {"-9223372036854775808 % 1", "0"},
+      {"-9223372036854775808 // 9223372036854775807", "-2"},
+      {"-9223372036854775808 % 9223372036854775807", "9223372036854775806"},
+      {"9223372036854775807 // -9223372036854775808", "-1"},
+      {"9223372036854775807 % -9223372036854775808", "-1"},
+      {"2 ** 64 // 2 - 1", "9223372036854775807"},
+      {"2 ** 64 % 3", "1"},
+      {"-2 ** 64 % 9223372036854775807", "9223372036854775805"},
+      {"-2 ** 64 // -2", "9223372036854775808"},
+      {"2 ** 63", "9223372036854775808"},
+      {"2 ** 63 - 1", "9223372036854775807"},
+      {"-2 ** 63", "-9223372036854775808"},
+      {"- -2 ** 63", "9223372036854775808"},
+      {"2 ** 62", "4611686018427387904"},
+      {"3037000499 ** 2", "9223372030926249001"},
+      {"3037000500 ** 2", "9223372037000250000"},
+      {"7 ** 22", "3909821048582988049"},
+      {"7 ** 23", "27368747340080916343"},
+      {"10 ** 18", "1000000000000000000"},
+      {"10 ** 19", "10000000000000000000"},
+      {"9223372036854775807 ** 1", "9223372036854775807"},
+      {"9223372036854775807 ** 2", "85070591730234615847396907784232501249"},
+      {"0 ** 9223372036854775807", "0"},
+      {"1 ** 9223372036854775808", "1"},
+      {"2 ** 9223372036854775807", fails},
+      // Conversions to double round to nearest, ties to even.
+      {"9223372036854775807 + 0.0", "9.223372036854776e+18"},
+      {"-9223372036854775808 + 0.0", "-9.223372036854776e+18"},
+      {"4611686018427388416 + 0.0", "4.611686018427388e+18"},
+      {"4611686018427389440 + 0.0", "4.61168601842739e+18"},
+      {"9223372036854775807 / 1", "9.223372036854776e+18"},
+      {"-9223372036854775808 / -3", "3.0744573456182584e+18"},
+      {"9007199254740992 / 3", "3002399751580330.5"},
+      {"9223372036854775807 / 9223372036854775806", "1.0"},
+  });
+}
+
+// A whole number that fits in 64 bits has one form, however it was made, so
+// that comparing and printing never meet two forms of one value.
+TEST(Arithmetic, WholeNumbersWithin64BitsAreHeldIn64Bits) {
+  for (const Evaluator evaluator : {evaluate, evaluate_in_gmp}) {
+    for (const char* expression : {"9223372036854775808 - 1", "-9223372036854775808", "2 ** 64 // 2 ** 2",
+                                   "-2 ** 63", "10 ** 400 % 7", "10 ** 400 - 10 ** 400", "0 ** 10 ** 400"}) {
+      EXPECT_TRUE(std::holds_alternative<std::int64_t>(evaluator(expression, {}))) << expression;
+    }
+    for (const char* expression : {"9223372036854775808", "2 ** 63", "-9223372036854775807 - 2"}) {
+      EXPECT_TRUE(std::holds_alternative<mpz_class>(evaluator(expression, {}))) << expression;
+    }
+  }
 }
 
 // Whole numbers may need up to 2^20 bits; one bit more fails, whichever
