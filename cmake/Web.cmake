@@ -26,6 +26,4 @@ add_library(PkgConfig::UTF8PROC ALIAS web_utf8proc)
 set(BUILD_TESTING OFF)
 
 # Emscripten's optimizer, run at link time, needs Debian's acorn module.
-if(NOT DEFINED ENV{NODE_PATH})
-  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
-endif()
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")

@@ -8,6 +8,7 @@
 
 namespace deep_stack {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 [[noreturn]] void* run_and_exit(void* program) {
@@ -15,6 +16,7 @@ namespace {
 }
 
 }  // namespace
+#endif
 
 void run_program(std::size_t bytes, const std::function<int()>& program) {
 #ifndef __EMSCRIPTEN__

@@ -60,7 +60,8 @@ struct Bytes {
   std::size_t size = 0;
 
   void reserve(std::size_t wanted) {
-    auto larger = std::make_unique_for_overwrite<char[]>(wanted);
+    // Left unfilled; the web build's library has no make_unique_for_overwrite.
+    std::unique_ptr<char[]> larger(new char[wanted]);
     std::copy(data.get(), data.get() + size, larger.get());
     data = std::move(larger);
     capacity = wanted;

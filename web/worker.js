@@ -166,7 +166,11 @@ async function run(message) {
       [args.length, argumentVector(instance, args)], {async: true});
   } catch (error) {
     flushErrors();
-    postMessage({type: 'crash', message: String(error && error.message || error)});
+    if (error && error.name === 'ExitStatus') {  // exit() ends a run this way
+      postMessage({type: 'exit', status: error.status});
+    } else {
+      postMessage({type: 'crash', message: String(error && error.message || error)});
+    }
     return;
   }
   flushErrors();

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "gmp64.hpp"
 #include "number_text.hpp"
+#include "read_fraction.hpp"
 
 namespace line::arithmetic {
 
@@ -28,8 +30,6 @@ constexpr std::size_t max_bits = std::size_t{1} << 20;
 // A whole literal of more digits than this never fits in max_bits.
 constexpr std::size_t max_whole_digits = static_cast<std::size_t>(max_bits * 0.30102999566398120) + 1;
 
-static_assert(sizeof(unsigned long) * CHAR_BIT == 64, "mpz_get_ui must return 64 bits");
-static_assert(sizeof(long) == sizeof(std::int64_t), "mpz_class(long) and mpz_get_si must take 64 bits");
 
 using Small = std::int64_t;
 
@@ -50,15 +50,15 @@ const mpz_class& as_wide(const Number& whole, mpz_class& spare) {
   if (const auto* wide = std::get_if<mpz_class>(&whole)) {
     return *wide;
   }
-  spare = std::get<Small>(whole);
+  gmp64::set(spare, std::get<Small>(whole));
   return spare;
 }
 
 // Back to 64 bits when a GMP number fits there.
 void settle(Number& value) {
   const auto* wide = std::get_if<mpz_class>(&value);
-  if (wide != nullptr && mpz_fits_slong_p(wide->get_mpz_t()) != 0) {
-    value = Small{mpz_get_si(wide->get_mpz_t())};
+  if (wide != nullptr && gmp64::fits(*wide)) {
+    value = gmp64::get(*wide);
   }
 }
 
@@ -98,7 +98,7 @@ std::uint64_t factor_count(const Number& exponent, std::uint64_t cap) {
     return std::min(static_cast<std::uint64_t>(*small), cap);
   }
   const mpz_class& wide = std::get<mpz_class>(exponent);
-  return mpz_fits_ulong_p(wide.get_mpz_t()) != 0 ? std::min<std::uint64_t>(wide.get_ui(), cap) : cap;
+  return gmp64::fits_unsigned(wide) ? std::min<std::uint64_t>(gmp64::low_bits(wide), cap) : cap;
 }
 
 // Charged before the power is computed: the result's size, estimated from
@@ -154,13 +154,13 @@ double to_double(const mpz_class& value) {
   const mpz_class magnitude = abs(value);
   const std::size_t width = bits_of(magnitude);
   if (width <= 64) {
-    return round_scaled(mpz_get_ui(magnitude.get_mpz_t()), false, 0, value < 0);
+    return round_scaled(gmp64::low_bits(magnitude), false, 0, value < 0);
   }
   const std::size_t shift = width - 56;
   mpz_class top;
   mpz_tdiv_q_2exp(top.get_mpz_t(), magnitude.get_mpz_t(), shift);
   const bool sticky = mpz_scan1(magnitude.get_mpz_t(), 0) < shift;
-  return round_scaled(mpz_get_ui(top.get_mpz_t()), sticky, static_cast<long>(shift), value < 0);
+  return round_scaled(gmp64::low_bits(top), sticky, static_cast<long>(shift), value < 0);
 }
 
 // A 64-bit conversion rounds to nearest, ties to even, as the above does.
@@ -192,7 +192,7 @@ double divide_exactly(const mpz_class& a, const mpz_class& b) {
   mpz_class quotient;
   mpz_class remainder;
   mpz_tdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), numerator.get_mpz_t(), denominator.get_mpz_t());
-  return round_scaled(mpz_get_ui(quotient.get_mpz_t()), remainder != 0, -scale, negative);
+  return round_scaled(gmp64::low_bits(quotient), remainder != 0, -scale, negative);
 }
 
 // ---------------------------------------------------------------------------
@@ -334,7 +334,7 @@ double fraction_operation(char op, double a, double b) {
 // afterwards; a product is checked before it is computed.
 void wide_operation(char op, Number& a, const Number& b) {
   if (const auto* small = std::get_if<Small>(&a)) {
-    a = mpz_class(*small);
+    a = gmp64::from(*small);
   }
   mpz_class& x = std::get<mpz_class>(a);
   mpz_class spare;
@@ -477,7 +477,7 @@ Number power(const Number& a, const Number& b) {
 void negate(Number& value) {
   if (auto* small = std::get_if<Small>(&value)) {
     if (*small == std::numeric_limits<Small>::min()) {
-      mpz_class wide(*small);
+      mpz_class wide = gmp64::from(*small);
       mpz_neg(wide.get_mpz_t(), wide.get_mpz_t());
       value = std::move(wide);
     } else {
@@ -531,7 +531,7 @@ void whole_literal(std::string_view text, std::size_t digits, bool gmp_only, Num
     if (!gmp_only && value <= static_cast<std::uint64_t>(std::numeric_limits<Small>::max())) {
       out = static_cast<Small>(value);
     } else {
-      out = mpz_class(static_cast<unsigned long>(value));
+      out = gmp64::from_unsigned(value);
     }
     return;
   }
@@ -567,11 +567,11 @@ bool is_large(std::string_view literal) {
 // The literal's text without underscores.
 Number fraction_literal(std::string_view literal) {
   double value = 0.0;
-  const auto result = std::from_chars(literal.data(), literal.data() + literal.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
+  const auto result = read_fraction::read(literal, value);
+  if (result.error == std::errc::result_out_of_range) {
     return is_large(literal) ? std::numeric_limits<double>::infinity() : 0.0;
   }
-  if (result.ec != std::errc{} || result.ptr != literal.data() + literal.size()) {
+  if (result.error != std::errc{} || result.end != literal.data() + literal.size()) {
     fail("not a literal");
   }
   return value;
