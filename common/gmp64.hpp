@@ -9,13 +9,54 @@
 
 namespace gmp64 {
 
+// The ways that do without a 64-bit long, built everywhere so that the unit
+// tests can hold them against GMP's own calls.
+namespace by_limbs {
+
+inline void set_unsigned(mpz_class& to, std::uint64_t value) {
+  mpz_import(to.get_mpz_t(), 1, -1, sizeof value, 0, 0, &value);
+}
+
+inline void set(mpz_class& to, std::int64_t value) {
+  set_unsigned(to, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
+  if (value < 0) {
+    mpz_neg(to.get_mpz_t(), to.get_mpz_t());
+  }
+}
+
+inline std::uint64_t low_bits(const mpz_class& value) {
+  std::uint64_t low = 0;
+  for (int limb = 0; limb * GMP_NUMB_BITS < 64; ++limb) {
+    low |= static_cast<std::uint64_t>(mpz_getlimbn(value.get_mpz_t(), limb)) << (limb * GMP_NUMB_BITS);
+  }
+  return low;
+}
+
+inline bool fits_unsigned(const mpz_class& value) {
+  return sgn(value) >= 0 && mpz_sizeinbase(value.get_mpz_t(), 2) <= 64;
+}
+
+// Below 2^63 in magnitude, or -2^63 itself: 64 bits whose lowest one is
+// the top one.
+inline bool fits(const mpz_class& value) {
+  const std::size_t bits = mpz_sizeinbase(value.get_mpz_t(), 2);
+  return bits < 64 || (bits == 64 && sgn(value) < 0 && mpz_scan1(value.get_mpz_t(), 0) == 63);
+}
+
+inline std::int64_t get(const mpz_class& value) {
+  const std::uint64_t magnitude = low_bits(value);
+  return static_cast<std::int64_t>(sgn(value) < 0 ? 0 - magnitude : magnitude);
+}
+
+}  // namespace by_limbs
+
 inline constexpr bool long_has_64_bits = sizeof(long) >= sizeof(std::int64_t);
 
 inline void set_unsigned(mpz_class& to, std::uint64_t value) {
   if constexpr (long_has_64_bits) {
     to = static_cast<unsigned long>(value);
   } else {
-    mpz_import(to.get_mpz_t(), 1, -1, sizeof value, 0, 0, &value);
+    by_limbs::set_unsigned(to, value);
   }
 }
 
@@ -23,10 +64,7 @@ inline void set(mpz_class& to, std::int64_t value) {
   if constexpr (long_has_64_bits) {
     to = static_cast<long>(value);
   } else {
-    set_unsigned(to, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
-    if (value < 0) {
-      mpz_neg(to.get_mpz_t(), to.get_mpz_t());
-    }
+    by_limbs::set(to, value);
   }
 }
 
@@ -48,11 +86,7 @@ inline std::uint64_t low_bits(const mpz_class& value) {
   if constexpr (long_has_64_bits) {
     return mpz_get_ui(value.get_mpz_t());
   } else {
-    std::uint64_t low = 0;
-    for (int limb = 0; limb * GMP_NUMB_BITS < 64; ++limb) {
-      low |= static_cast<std::uint64_t>(mpz_getlimbn(value.get_mpz_t(), limb)) << (limb * GMP_NUMB_BITS);
-    }
-    return low;
+    return by_limbs::low_bits(value);
   }
 }
 
@@ -61,7 +95,7 @@ inline bool fits_unsigned(const mpz_class& value) {
   if constexpr (long_has_64_bits) {
     return mpz_fits_ulong_p(value.get_mpz_t()) != 0;
   } else {
-    return sgn(value) >= 0 && mpz_sizeinbase(value.get_mpz_t(), 2) <= 64;
+    return by_limbs::fits_unsigned(value);
   }
 }
 
@@ -70,8 +104,7 @@ inline bool fits(const mpz_class& value) {
   if constexpr (long_has_64_bits) {
     return mpz_fits_slong_p(value.get_mpz_t()) != 0;
   } else {
-    const std::size_t bits = mpz_sizeinbase(value.get_mpz_t(), 2);
-    return bits < 64 || (bits == 64 && sgn(value) < 0 && mpz_scan1(value.get_mpz_t(), 0) == 63);
+    return by_limbs::fits(value);
   }
 }
 
@@ -80,8 +113,7 @@ inline std::int64_t get(const mpz_class& value) {
   if constexpr (long_has_64_bits) {
     return mpz_get_si(value.get_mpz_t());
   } else {
-    const std::uint64_t magnitude = low_bits(value);
-    return static_cast<std::int64_t>(sgn(value) < 0 ? 0 - magnitude : magnitude);
+    return by_limbs::get(value);
   }
 }
 
