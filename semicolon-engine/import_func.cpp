@@ -1,8 +1,10 @@
 #include "import_func.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "console.hpp"
 #include "source_text.hpp"
@@ -12,10 +14,6 @@
 namespace semicolon {
 
 namespace {
-
-// The command word and the three words after it are all that any rule reads,
-// so a huge statement is never cut whole.
-constexpr std::size_t words_read = 4;
 
 bool skipped(SkipRule rule, std::string_view segment) {
   if (segment.empty()) {
@@ -32,70 +30,70 @@ bool skipped(SkipRule rule, std::string_view segment) {
   return first < segment.size() && segment[first] == '/';
 }
 
-// Position of the keyword's row in the table.
+// Position of the keyword's row in the table: the first row that spells
+// the word exactly.
 std::optional<std::size_t> keyword_index(const Dictionary& dictionary, std::string_view word) {
-  const auto found = std::find_if(dictionary.func.begin(), dictionary.func.end(),
-                                  [word](const Keyword& keyword) { return keyword.word == word; });
+  const auto found = std::find_if(dictionary.func.begin(), dictionary.func.end(), [word](const Keyword& keyword) {
+    return keyword.word.size() == word.size() && keyword.word == word;
+  });
   if (found == dictionary.func.end()) {
     return std::nullopt;
   }
   return static_cast<std::size_t>(found - dictionary.func.begin());
 }
 
-// The segment with every occurrence of the command word made one space,
-// left-trimmed: the rest of the statement after its command word. Built in
-// `value`.
-void value_text(std::string_view segment, std::string_view command_word, std::string& value) {
-  value.clear();
-  text::replace_all_into(value, segment, command_word, " ");
-  value.erase(0, value.size() - text::left_trim(value).size());
+// The command word and the three words after it are all that any rule
+// reads, so a huge statement is never cut whole.
+struct Words {
+  std::array<std::string_view, 4> word;
+  std::size_t count = 0;
+};
+
+Words split_words(std::string_view segment) {
+  Words words;
+  std::size_t start = 0;
+  while (words.count < words.word.size() - 1) {
+    const std::size_t space = segment.find(' ', start);
+    if (space == std::string_view::npos) {
+      break;
+    }
+    words.word[words.count++] = segment.substr(start, space - start);
+    start = space + 1;
+  }
+  words.word[words.count++] = segment.substr(start, segment.find(' ', start) - start);
+  return words;
 }
 
-// False when the value text makes no token.
-bool add_value_token(TokenList& lexems, std::string& value) {
-  if (value.find('"') != std::string::npos) {
-    std::erase(value, '"');  // in place: the value may be most of a huge file
-    if (text::left_trim(value).empty()) {
-      return false;
-    }
-    lexems.add_string(std::move(value));
-    return true;
+// The text without its double quotes: a view of it when they stand only at
+// its ends, as around a quoted text, else a copy in `out`.
+std::string_view unquoted(std::string_view text, std::string& out) {
+  const std::size_t first = text.find_first_not_of('"');
+  if (first == std::string_view::npos) {
+    return text.substr(text.size());
   }
-  if (value.empty()) {
+  const std::string_view core = text.substr(first, text.find_last_not_of('"') + 1 - first);
+  if (core.find('"') == std::string_view::npos) {
+    return core;
+  }
+  out.assign(core);
+  std::erase(out, '"');
+  return out;
+}
+
+// Digits without leading zeros, "-" in front only of a number that is not
+// zero: the form that a number token keeps.
+bool in_normal_form(std::string_view text) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || (digits.front() == '0' && (digits.size() > 1 || digits.size() < text.size()))) {
     return false;
   }
-  if (auto number = whole_number::read_decimal(value)) {
-    lexems.add_number(std::move(*number));
-    return true;
-  }
-  lexems.add_undefined(std::move(value));
-  return true;
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void declare(const Keyword& declaration, const std::vector<std::string_view>& words, Variables& variables) {
-  if (words.size() < 3) {
-    throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
-  }
-  if (words[2] != "equ") {
-    return;
-  }
-  if (words.size() < 4) {
-    throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
-  }
-  variables.assign(words[1], Variable{text::remove_chars(words[3], "\""), declaration.tag});
-}
-
-// Two known names with a spaced "+" between them store the bare number 123
-// under the names joined by "+".
-void plus_pair(const std::vector<std::string_view>& words, Variables& variables) {
-  if (words.size() < 4 || words[2] != "+" || !variables.contains(words[1]) || !variables.contains(words[3])) {
-    return;
-  }
-  std::string name(words[1]);
-  name += '+';
-  name += words[3];
-  variables.assign(name, Entry{});
-  console::print("123");
+// For a left-trimmed text that is not empty.
+bool may_be_number(std::string_view text) {
+  const char c = text.front();
+  return (c >= '0' && c <= '9') || c == '-' || c == '+';
 }
 
 // Line numbers of places met front to back, counted on the way, so that
@@ -129,10 +127,10 @@ class Lexing {
  public:
   enum class Outcome { go_on, ended, rejected };
 
-  // The tokens of a script take about as many bytes as its text.
-  Lexing(const Dialect& dialect, std::size_t source_size, Origins* origins)
-      : dialect_(dialect), result_{TokenList(dialect.dictionary.func), Variables{}}, origins_(origins) {
-    result_.lexems.reserve(source_size);
+  Lexing(const Dialect& dialect, const std::shared_ptr<const source_text::Text>& source, Origins* origins)
+      : dialect_(dialect), result_{TokenList(dialect.dictionary.func, source), Variables(source)}, origins_(origins) {
+    // A statement takes a few bytes of tokens; room never used costs nothing.
+    result_.lexems.reserve(source->view().size() / 2 + 16);
   }
 
   // The line of the statement that `process` takes next; only with origins.
@@ -149,19 +147,112 @@ class Lexing {
       origins_->lines.push_back(line_);
     }
   }
+  bool value_text(std::string_view segment, std::string_view command_word, std::string_view& value);
+  void add_value_token(std::string_view value, bool built, Role role);
+  void declare(const Keyword& declaration, const Words& words);
+  void plus_pair(const Words& words);
 
   const Dialect& dialect_;
   LexResult result_;
   Origins* origins_;
   std::size_t line_ = 0;
   // Reused from segment to segment: most statements then allocate nothing.
-  std::vector<std::string_view> words_;
   std::string value_;
+  std::string scratch_;
 };
 
+// The segment with every occurrence of the command word made one space,
+// left-trimmed: the rest of the statement after its command word. A view of
+// the segment when the word does not come again, which is the rule; else
+// built in value_ (true).
+bool Lexing::value_text(std::string_view segment, std::string_view command_word, std::string_view& value) {
+  std::string_view from = segment;
+  if (!command_word.empty()) {
+    // The word's first occurrence is the word itself: only white space stands before it.
+    const char* after = command_word.data() + command_word.size();
+    from = std::string_view(after, static_cast<std::size_t>(segment.data() + segment.size() - after));
+    if (text::find(from, command_word) == std::string_view::npos) {
+      value = text::left_trim(from);
+      return false;
+    }
+  }
+  value_.clear();
+  text::replace_all_into(value_, from, command_word, " ");
+  value_.erase(0, value_.size() - text::left_trim(value_).size());
+  value = value_;
+  return true;
+}
+
+void Lexing::add_value_token(std::string_view value, bool built, Role role) {
+  TokenList& lexems = result_.lexems;
+  Kind kind = Kind::undefined;
+  if (value.find('"') != std::string_view::npos) {
+    if (built) {
+      std::erase(value_, '"');  // in place: the value may be most of a huge file
+      value = value_;
+    } else {
+      value = unquoted(value, value_);
+      built = value.data() == value_.data();
+    }
+    if (text::left_trim(value).empty()) {
+      return;
+    }
+    kind = Kind::string;
+  } else if (value.empty()) {
+    return;
+  } else if (may_be_number(value) && !in_normal_form(value)) {
+    if (auto number = whole_number::read_decimal(value)) {
+      lexems.add_built(Kind::number, std::move(*number));
+      note_token();
+      return;
+    }
+  } else if (may_be_number(value)) {
+    kind = Kind::number;
+  }
+  // The executor then finds the variable that a LOG names without a lookup.
+  const Variables::Index entry =
+      kind == Kind::undefined && role == Role::log ? result_.variables.index_of(value) : Variables::none;
+  if (built) {
+    lexems.add_built(kind, std::move(value_), entry);
+  } else {
+    lexems.add_value(kind, value, entry);
+  }
+  note_token();
+}
+
+void Lexing::declare(const Keyword& declaration, const Words& words) {
+  if (words.count < 3) {
+    throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
+  }
+  if (words.word[2] != "equ") {
+    return;
+  }
+  if (words.count < 4) {
+    throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
+  }
+  result_.variables.assign(words.word[1], Variable{unquoted(words.word[3], scratch_), declaration.tag});
+}
+
+// Two known names with a spaced "+" between them store the bare number 123
+// under the names joined by "+".
+void Lexing::plus_pair(const Words& words) {
+  if (words.count < 4 || words.word[2] != "+") {
+    return;
+  }
+  Variables& variables = result_.variables;
+  if (!variables.contains(words.word[1]) || !variables.contains(words.word[3])) {
+    return;
+  }
+  scratch_.assign(words.word[1]);
+  scratch_ += '+';
+  scratch_ += words.word[3];
+  variables.assign(scratch_, Entry{});
+  console::print("123");
+}
+
 Lexing::Outcome Lexing::process(std::string_view segment) {
-  text::split_spaces_into(words_, segment, words_read);
-  const std::string_view command_word = text::left_trim(words_.front());
+  const Words words = split_words(segment);
+  const std::string_view command_word = text::left_trim(words.word[0]);
   const auto index = keyword_index(dialect_.dictionary, command_word);
   if (index) {
     result_.lexems.add_command(*index);
@@ -170,30 +261,25 @@ Lexing::Outcome Lexing::process(std::string_view segment) {
     console::print("Command " + std::string(command_word) + " not found!");
     return Outcome::rejected;
   }
-  value_text(segment, command_word, value_);
-  if (add_value_token(result_.lexems, value_)) {
-    note_token();
-  }
   // A command word passed over does nothing more, like an inert keyword.
   const Keyword* keyword = index ? &dialect_.dictionary.func[*index] : nullptr;
   const Role role = keyword ? keyword->role : Role::inert;
+  std::string_view value;
+  const bool built = value_text(segment, command_word, value);
+  add_value_token(value, built, role);
   if (role == Role::declaration) {
-    declare(*keyword, words_, result_.variables);
+    declare(*keyword, words);
   }
   if (dialect_.plus_pair) {
-    plus_pair(words_, result_.variables);
+    plus_pair(words);
   }
   return role == Role::ending ? Outcome::ended : Outcome::go_on;
 }
 
-}  // namespace
-
-std::string Origins::where(std::size_t line, std::string_view what) const {
-  return file + ":" + std::to_string(line) + ": " + std::string(what);
-}
-
-std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Origins* origins) {
-  Lexing lexing(dialect, source.size(), origins);
+std::optional<LexResult> lex_source(const Dialect& dialect, const std::shared_ptr<const source_text::Text>& text,
+                                    Origins* origins) {
+  const std::string_view source = text->view();
+  Lexing lexing(dialect, text, origins);
   LineCounter lines(source);
   std::string_view rest = text::left_trim(source);
   for (;;) {
@@ -226,11 +312,23 @@ std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view sourc
   return std::nullopt;
 }
 
+}  // namespace
+
+std::string Origins::where(std::size_t line, std::string_view what) const {
+  return file + ":" + std::to_string(line) + ": " + std::string(what);
+}
+
+std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Origins* origins) {
+  auto bytes = std::make_unique_for_overwrite<char[]>(source.size());
+  std::copy(source.begin(), source.end(), bytes.get());
+  return lex_source(dialect, std::make_shared<const source_text::Text>(std::move(bytes), 0, source.size()), origins);
+}
+
 std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path, Origins* origins) {
   if (origins != nullptr) {
     origins->file = path;
   }
-  return lex_text(dialect, source_text::read(path), origins);
+  return lex_source(dialect, std::make_shared<const source_text::Text>(source_text::read_text(path)), origins);
 }
 
 }  // namespace semicolon

@@ -49,7 +49,8 @@ struct Origins {
 std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path = "prog.a",
                                Origins* origins = nullptr);
 
-// The same on a script's text, once its line ends are line feeds.
+// The same on a script's text, once its line ends are line feeds; the
+// result keeps a copy of the text.
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Origins* origins = nullptr);
 
 // Walks the tokens once against the variables, each command acting as the

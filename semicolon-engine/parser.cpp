@@ -16,15 +16,16 @@ class Executor {
 
   Executor(Variables& variables, const Origins* origins) : variables_(variables), origins_(origins) {}
 
-  // `index` is the token's place in the list; `taken` tells that the token
-  // before it was a command, which took this one as its value.
-  Walk position(std::size_t index, const Token& token, const std::optional<Token>& following, bool taken);
+  // `index` is the token's place in the list; `following` is null after the
+  // last token; `taken` tells that the token before it was a command, which
+  // took this one as its value.
+  Walk position(std::size_t index, const Lexeme& token, const Lexeme* following, bool taken);
 
  private:
-  Walk act(Role role, const Value& value);
-  Walk log(const Value& value);
-  void input(const Value& value);
-  void remove(const Value& value);
+  Walk act(Role role, const Lexeme& value);
+  Walk log(const Lexeme& value);
+  void input(const Lexeme& value);
+  void remove(const Lexeme& value);
 
   // With -W, reports a failure that the walk keeps silent; the reasons that
   // name a variable are built only then.
@@ -50,17 +51,6 @@ std::string quoted(std::string_view name, std::string_view rest) {
   return text;
 }
 
-// The variable name a value stands for; a number names none.
-std::optional<std::string_view> name_of(const Value& value) {
-  if (const auto* string = std::get_if<StringValue>(&value)) {
-    return string->text;
-  }
-  if (const auto* undefined = std::get_if<UndefinedValue>(&value)) {
-    return undefined->text;
-  }
-  return std::nullopt;
-}
-
 // A command that does nothing at run time fails at nothing, with or
 // without a value.
 bool acts(Role role) { return role == Role::log || role == Role::input || role == Role::remove; }
@@ -72,33 +62,35 @@ void Executor::silent(std::string_view what, std::string_view why) const {
   }
 }
 
-Executor::Walk Executor::position(std::size_t index, const Token& token, const std::optional<Token>& following,
-                                  bool taken) {
+Executor::Walk Executor::position(std::size_t index, const Lexeme& token, const Lexeme* following, bool taken) {
   index_ = index;
-  const auto* command = std::get_if<CommandToken>(&token);
-  if (command == nullptr) {
+  if (token.kind != Kind::command) {
     if (!taken) {
       silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
     }
     return Walk::go_on;
   }
-  keyword_ = command->func;
-  const auto* value = following ? std::get_if<ValueToken>(&*following) : nullptr;
-  if (value == nullptr) {
-    if (acts(command->role)) {
+  const Role role = token.keyword->role;
+  if (following == nullptr || following->kind == Kind::command) {
+    if (acts(role)) {
+      keyword_ = token.keyword->word;
       silent(keyword_, "no value follows");
     }
     return Walk::go_on;  // a command acts only on the value token right after it
   }
+  if (!acts(role)) {
+    return Walk::go_on;  // the lexer's work, or none
+  }
+  keyword_ = token.keyword->word;
   try {
-    return act(command->role, value->value);
+    return act(role, *following);
   } catch (const Failure& failure) {
     silent(keyword_, failure.what());
     return Walk::go_on;  // a failing statement is skipped without a word
   }
 }
 
-Executor::Walk Executor::act(Role role, const Value& value) {
+Executor::Walk Executor::act(Role role, const Lexeme& value) {
   switch (role) {
     case Role::log:
       return log(value);
@@ -111,24 +103,21 @@ Executor::Walk Executor::act(Role role, const Value& value) {
     case Role::declaration:
     case Role::ending:
     case Role::inert:
-      break;  // the lexer's work, or none
+      break;
   }
   return Walk::go_on;
 }
 
-Executor::Walk Executor::log(const Value& value) {
-  if (const auto* string = std::get_if<StringValue>(&value)) {
-    console::print(string->text);
+Executor::Walk Executor::log(const Lexeme& value) {
+  if (value.kind != Kind::undefined) {
+    console::print(value.text);  // a string, or a number's digits
     return Walk::go_on;
   }
-  if (const auto* number = std::get_if<NumberValue>(&value)) {
-    console::print(number->digits);
-    return Walk::go_on;
-  }
-  const std::string_view name = std::get<UndefinedValue>(value).text;
-  const Entry* found = variables_.find(name);
-  if (found == nullptr || !*found) {
-    print_not_exist(name);
+  // Lexing found the entry of most names; the walk adds no names, so the
+  // others are looked up now.
+  const auto found = value.entry != Variables::none ? variables_.at(value.entry) : variables_.find(value.text);
+  if (!found || !*found) {
+    print_not_exist(value.text);
     return Walk::stop;
   }
   console::print((*found)->value);
@@ -137,37 +126,37 @@ Executor::Walk Executor::log(const Value& value) {
 
 // The line goes to the variable named by the text before the first comma,
 // provided that the whole text names a variable.
-void Executor::input(const Value& value) {
-  const auto name = name_of(value);
-  if (!name) {
+void Executor::input(const Lexeme& value) {
+  if (value.kind == Kind::number) {
     silent(keyword_, "a number names no variable");
     return;
   }
-  const std::string_view first_part = name->substr(0, name->find(','));
+  const std::string_view name = value.text;
+  const std::string_view first_part = name.substr(0, name.find(','));
   std::string line = console::read_line();
-  if (!variables_.contains(*name)) {
-    print_not_exist(*name);
+  if (!variables_.contains(name)) {
+    print_not_exist(name);
     return;
   }
-  Entry* target = variables_.find(first_part);
-  if (target == nullptr || !*target) {
+  const Variables::Index target = variables_.index_of(first_part);
+  const auto entry = target == Variables::none ? std::nullopt : variables_.at(target);
+  if (!entry || !*entry) {
     if (reporting()) {  // the line stays consumed
-      silent(keyword_, quoted(first_part, target == nullptr ? " names no variable; the line read is lost"
-                                                            : " has no value slot; the line read is lost"));
+      silent(keyword_, quoted(first_part, !entry ? " names no variable; the line read is lost"
+                                                 : " has no value slot; the line read is lost"));
     }
     return;
   }
-  (*target)->value = std::move(line);
+  variables_.set_value(target, std::move(line));
 }
 
-void Executor::remove(const Value& value) {
-  const auto name = name_of(value);
-  if (!name) {
+void Executor::remove(const Lexeme& value) {
+  if (value.kind == Kind::number) {
     silent(keyword_, "a number names no variable");
     return;
   }
-  if (!variables_.erase(*name)) {
-    print_not_exist(*name);
+  if (!variables_.erase(value.text)) {
+    print_not_exist(value.text);
   }
 }
 
@@ -179,15 +168,19 @@ void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables
   }
   Executor executor(variables, origins);
   auto reader = lexems.reader();
-  std::optional<Token> current = reader.next();
+  Lexeme tokens[2];
+  Lexeme* current = &tokens[0];
+  Lexeme* following = &tokens[1];
+  bool more = reader.next(*current);
   bool taken = false;
-  for (std::size_t index = 0; current; ++index) {
-    std::optional<Token> following = reader.next();
-    if (executor.position(index, *current, following, taken) == Executor::Walk::stop) {
+  for (std::size_t index = 0; more; ++index) {
+    const bool has_following = reader.next(*following);
+    if (executor.position(index, *current, has_following ? following : nullptr, taken) == Executor::Walk::stop) {
       return;
     }
-    taken = std::holds_alternative<CommandToken>(*current);
-    current = std::move(following);
+    taken = current->kind == Kind::command;
+    std::swap(current, following);
+    more = has_following;
   }
 }
 

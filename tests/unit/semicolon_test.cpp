@@ -188,8 +188,8 @@ TEST(SemicolonLexer, DeclarationsStoreTheFourthWordAsText) {
       {"a2", {"xy", "str"}}, {"e", {"", "str"}},     {"late", {"2", "str"}},
   };
   for (const auto& [name, slot] : expected) {
-    const semicolon::Entry* entry = v.find(name);
-    ASSERT_TRUE(entry != nullptr && entry->has_value()) << name;
+    const auto entry = v.find(name);
+    ASSERT_TRUE(entry && entry->has_value()) << name;
     EXPECT_EQ((*entry)->value, slot.first) << name;
     EXPECT_EQ((*entry)->tag, slot.second) << name;
   }
@@ -272,8 +272,8 @@ TEST(SemicolonRoles, KeywordsActAsTheirRowsSay) {
   EXPECT_EQ(tokens_of(renamed, "_str a equ 1;STOP;"), (Tokens{"no result"}));
   const auto result = lex_text(renamed, "_txt a equ hi;STOP;");
   ASSERT_TRUE(result);
-  const semicolon::Entry* entry = result->variables.find("a");
-  ASSERT_TRUE(entry != nullptr && entry->has_value());
+  const auto entry = result->variables.find("a");
+  ASSERT_TRUE(entry && entry->has_value());
   EXPECT_EQ((*entry)->tag, "txt");
   EXPECT_THROW(lex_text(renamed, "_txt a;STOP;"), semicolon::LexError);
 }
@@ -295,18 +295,18 @@ TEST(SemicolonVariables, EntriesSurviveGrowthErasureAndReplacement) {
   v.assign("", semicolon::Variable{"empty name", "str"});
   EXPECT_EQ(v.size(), 2500U + 5000U + 1U);
   for (int i = 0; i < 10000; ++i) {
-    const semicolon::Entry* entry = v.find(name(i));
+    const auto entry = v.find(name(i));
     if (i < 5000 && i % 2 == 0) {
-      EXPECT_EQ(entry, nullptr) << i;
+      EXPECT_FALSE(entry) << i;
     } else if (i >= 5000 && i % 3 == 0) {
-      ASSERT_NE(entry, nullptr) << i;
+      ASSERT_TRUE(entry) << i;
       EXPECT_FALSE(entry->has_value()) << i;
     } else {
-      ASSERT_TRUE(entry != nullptr && entry->has_value()) << i;
+      ASSERT_TRUE(entry && entry->has_value()) << i;
       EXPECT_EQ((*entry)->value, i == 1 ? "again" : std::to_string(i)) << i;
     }
   }
-  ASSERT_NE(v.find(""), nullptr);
+  ASSERT_TRUE(v.find(""));
   EXPECT_EQ((*v.find(""))->value, "empty name");
   EXPECT_FALSE(v.contains("v"));
 }
