@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh example   build the release programs and run a bundled example
 # ./build.sh test      build (GCC, Clang, sanitizers) and run every test, then
-#                      build the Debian package and run the examples installed from it,
-#                      then run every fuzz target for 20 seconds
+#                      build the Debian package, check it with lintian and run the
+#                      examples installed from it, then run every fuzz target for 20 seconds
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ "${1:-}" = example ]; then tools/deps.sh build; else tools/deps.sh; fi
