@@ -739,28 +739,43 @@ void apply_signs(const Scanner& scanner, bool negative, Number& value) {
 // The parse rules write their value into `out`, which saves moving values
 // of three kinds up through each rule.
 
-// factor: signs, then a literal, then optionally ** and a factor. The chain
-// of powers is read first and worked out from the right.
+// exponent = base ** exponent.
+void power_step(const Scanner& scanner, const Number& base, Number& exponent) {
+  report_step(scanner.hook(), power_cost(base, exponent));
+  exponent = power(base, exponent);
+  scanner.settle(exponent);
+}
+
+// After `base` and **: the chain of powers, read first and worked out from
+// the right, with `base` raised to it at the end. A single power needs no
+// list of the operands between.
+void raise(Scanner& scanner, Number& base) {
+  Operand last{scanner.take_signs(), {}};
+  scanner.literal(last.base);
+  std::vector<Operand> between;
+  while (scanner.take_power()) {
+    between.push_back(std::move(last));
+    last = {scanner.take_signs(), {}};
+    scanner.literal(last.base);
+  }
+  Number value = std::move(last.base);
+  apply_signs(scanner, last.negative, value);
+  for (std::size_t i = between.size(); i-- > 0;) {
+    power_step(scanner, between[i].base, value);
+    apply_signs(scanner, between[i].negative, value);
+  }
+  power_step(scanner, base, value);
+  base = std::move(value);
+}
+
+// factor: signs, then a literal, then optionally ** and a factor.
 void factor(Scanner& scanner, Number& out) {
   const bool negative = scanner.take_signs();
   scanner.literal(out);
-  if (!scanner.take_power()) {
-    return apply_signs(scanner, negative, out);
+  if (scanner.take_power()) {
+    raise(scanner, out);
   }
-  std::vector<Operand> chain;
-  chain.push_back({negative, std::move(out)});
-  do {
-    chain.push_back({scanner.take_signs(), {}});
-    scanner.literal(chain.back().base);
-  } while (scanner.take_power());
-  out = std::move(chain.back().base);
-  apply_signs(scanner, chain.back().negative, out);
-  for (std::size_t i = chain.size() - 1; i-- > 0;) {
-    report_step(scanner.hook(), power_cost(chain[i].base, out));
-    out = power(chain[i].base, out);
-    scanner.settle(out);
-    apply_signs(scanner, chain[i].negative, out);
-  }
+  apply_signs(scanner, negative, out);
 }
 
 void term(Scanner& scanner, Number& out) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -365,6 +366,36 @@ TEST(Arithmetic, WholeNumbersWithin64BitsAreHeldIn64Bits) {
       EXPECT_TRUE(std::holds_alternative<mpz_class>(evaluator(expression, {}))) << expression;
     }
   }
+}
+
+// GMP allocations, counted while a test installs these.
+std::size_t gmp_allocations = 0;
+void* counting_allocate(std::size_t size) {
+  ++gmp_allocations;
+  return std::malloc(size);
+}
+void* counting_reallocate(void* block, std::size_t, std::size_t size) {
+  ++gmp_allocations;
+  return std::realloc(block, size);
+}
+void counting_free(void* block, std::size_t) { std::free(block); }
+
+// Whole numbers within 64 bits never reach GMP, so that the common case
+// allocates nothing for them.
+TEST(Arithmetic, WholeNumbersWithin64BitsAllocateNoGmpStorage) {
+  void* (*allocate)(std::size_t) = nullptr;
+  void* (*reallocate)(void*, std::size_t, std::size_t) = nullptr;
+  void (*release)(void*, std::size_t) = nullptr;
+  mp_get_memory_functions(&allocate, &reallocate, &release);
+  mp_set_memory_functions(counting_allocate, counting_reallocate, counting_free);
+  for (const char* expression : {"123456 + 2 * 3 - 4 // 5", "-7 % 3 * 2 ** 61", "9223372036854775807 - 1 + 0.5",
+                                 "-9223372036854775807 - 1", "1_000 ** 2 // -7", "7 / 2"}) {
+    line::arithmetic::format(evaluate(expression));
+    EXPECT_EQ(gmp_allocations, 0u) << expression;
+  }
+  line::arithmetic::format(evaluate("2 ** 64"));
+  EXPECT_GT(gmp_allocations, 0u);
+  mp_set_memory_functions(allocate, reallocate, release);
 }
 
 // Whole numbers may need up to 2^20 bits; one bit more fails, whichever
