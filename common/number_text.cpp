@@ -10,8 +10,6 @@
 
 namespace number_text {
 
-std::string format_whole(const mpz_class& value) { return value.get_str(10); }
-
 namespace {
 
 // Positional form for decimal exponents -4..15, at least one digit after the point.

@@ -9,7 +9,10 @@
 
 namespace number_text {
 
-std::string format_whole(const mpz_class& value);
+// Inline, like whole_number::read, so that GMP is linked only by the
+// programs that print such numbers (line-interpreter), not by every user of
+// this library.
+inline std::string format_whole(const mpz_class& value) { return value.get_str(10); }
 std::string format_fraction(double value);
 
 // The same text from digits found with printf and strtod, for standard

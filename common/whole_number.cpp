@@ -66,12 +66,4 @@ std::optional<std::string> read_decimal(std::string_view text) {
   return digits;
 }
 
-std::optional<mpz_class> read(std::string_view text) {
-  const auto decimal = read_decimal(text);
-  if (!decimal) {
-    return std::nullopt;
-  }
-  return mpz_class(*decimal, 10);
-}
-
 }  // namespace whole_number
