@@ -1,7 +1,5 @@
 #include "command_line.hpp"
 
-#include <iostream>
-
 #include "console.hpp"
 
 #ifndef TOY_VERSION
@@ -81,7 +79,7 @@ std::optional<int> answer(const Program& program, const Request& request) {
       console::print(std::string(program.name) + " " TOY_VERSION);
       break;
     case Kind::unknown_option:
-      std::cerr << program.name << ": unknown option '" << request.unknown << "'\n" << help_text(program) << '\n';
+      console::write_error({program.name, ": unknown option '", request.unknown, "'\n", help_text(program), "\n"});
       return 2;
   }
   return console::finish(program.name) ? 0 : 1;

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include "text.hpp"
 #ifdef __EMSCRIPTEN__
@@ -217,8 +216,21 @@ bool finish(std::string_view program) {
   if (error == 0) {
     return true;
   }
-  std::cerr << program << ": cannot write standard output: " << std::strerror(error) << '\n';
+  write_error({program, ": cannot write standard output: ", std::strerror(error), "\n"});
   return false;
+}
+
+void write_error(std::initializer_list<std::string_view> texts) {
+  for (std::string_view text : texts) {
+    while (!text.empty()) {
+      const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+      if (n > 0) {
+        text.remove_prefix(static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        return;  // nowhere left to report to
+      }
+    }
+  }
 }
 
 void reserve_standard_descriptors() {

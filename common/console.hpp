@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,12 @@ void flush();
 // Flushes; when any output was lost, reports it on standard error and
 // returns false.
 bool finish(std::string_view program);
+
+// Writes the texts to standard error, unbuffered and without allocating (a
+// report may be about memory running out). The programs' reports go this
+// way rather than through the C++ streams, whose set-up would cost every
+// run more than the rest of its start-up.
+void write_error(std::initializer_list<std::string_view> texts);
 
 // Puts /dev/null on each standard descriptor that is closed, opened so that
 // using it still fails as on a closed one (reading 0, writing 1 and 2):

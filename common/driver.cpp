@@ -1,23 +1,49 @@
 #include "driver.hpp"
 
-#include <iostream>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
 #include "console.hpp"
 #include "number_text.hpp"
 
+// Builds whose leak checker runs when the program exits, and the web page,
+// whose runtime writes out its streams then.
+#if defined(__EMSCRIPTEN__)
+#define TOY_NORMAL_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define TOY_NORMAL_EXIT 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define TOY_NORMAL_EXIT 1
+#endif
+
 namespace driver {
 
 int stop(std::string_view program, std::string_view reason) {
   console::finish(program);
-  std::cerr << program << ": " << reason << '\n';
+  console::write_error({program, ": ", reason, "\n"});
   return 1;
 }
 
 int finish(std::string_view program) { return console::finish(program) ? 0 : 1; }
 
-int run(std::string_view program, const std::function<void()>& body) {
+namespace {
+
+// Once the output is complete nothing is left to do: the system takes back
+// the program's tables and the window at once, where freeing them one by one
+// would only cost time. Under the leak checker the program ends normally,
+// so that what it leaves behind is still looked at.
+[[noreturn]] void end(int status) {
+#ifdef TOY_NORMAL_EXIT
+  std::exit(status);
+#else
+  std::_Exit(status);
+#endif
+}
+
+int outcome(std::string_view program, const std::function<void()>& body) {
   try {
     body();
   } catch (const std::bad_alloc&) {
@@ -29,6 +55,10 @@ int run(std::string_view program, const std::function<void()>& body) {
   }
   return finish(program);
 }
+
+}  // namespace
+
+int run(std::string_view program, const std::function<void()>& body) { end(outcome(program, body)); }
 
 std::string Stopwatch::elapsed_text() const {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;

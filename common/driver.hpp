@@ -13,7 +13,8 @@ namespace driver {
 // Whatever reaches no boundary of the language ends the run with a one-line
 // report naming the program and a failure status: a failure the body lets
 // through (an unreadable source), a limit of ours, and running out of memory.
-// Standard output keeps what the run printed before.
+// Standard output keeps what the run printed before. It ends the process
+// with the exit status (the type lets main return the call), freeing nothing.
 int run(std::string_view program, const std::function<void()>& body);
 
 // Reports the reason on standard error, naming the program, finishes
