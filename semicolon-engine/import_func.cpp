@@ -319,7 +319,7 @@ std::string Origins::where(std::size_t line, std::string_view what) const {
 }
 
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Origins* origins) {
-  auto bytes = std::make_unique_for_overwrite<char[]>(source.size());
+  std::unique_ptr<char[]> bytes(new char[source.size()]);  // the web build's library has no make_unique_for_overwrite
   std::copy(source.begin(), source.end(), bytes.get());
   return lex_source(dialect, std::make_shared<const source_text::Text>(std::move(bytes), 0, source.size()), origins);
 }

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -250,7 +251,7 @@ void Variables::place(std::uint32_t check, Index index) {
 // back.
 void Variables::grow() {
   const std::size_t count = slot_count_ == 0 ? 16 : slot_count_ * 2;
-  if (count > (std::size_t{1} << 32)) {
+  if (static_cast<std::uint64_t>(count) > (std::uint64_t{1} << 32)) {  // in 64 bits: size_t may have 32
     throw std::length_error("too many variables");
   }
   // Zeroed pages straight from the system: nothing to clear by hand.
