@@ -64,8 +64,9 @@ class NameTable {
       throw std::length_error("too many names");
     }
     const auto index = static_cast<std::uint32_t>(items_->size());
-    items_->push_back(Item{std::string(name), std::move(value)});
-    place(index, hash_of(name));
+    const std::uint32_t check = check_of(name);
+    items_->push_back(Item{std::string(name), std::move(value), check});
+    place(index, check);
     ++live_;
     ++used_;
   }
@@ -77,7 +78,7 @@ class NameTable {
       return false;
     }
     Item& item = (*items_)[slot->index];
-    item = Item{{}, {}, false};  // frees its texts now; the place goes at the next rebuild
+    item = Item{{}, {}, 0, false};  // frees its texts now; the place goes at the next rebuild
     slots_[static_cast<std::size_t>(slot - slots_.data())].index = erased;
     --live_;
     return true;
@@ -104,44 +105,47 @@ class NameTable {
   struct Item {
     std::string name;
     Value value;
+    std::uint32_t check = 0;  // of the name, kept so that growing hashes no name again
     bool live = true;
   };
   static constexpr std::uint32_t empty_slot = UINT32_MAX;
   static constexpr std::uint32_t erased = UINT32_MAX - 1;
+  // 32 bits of the name's hash give both its home slot and a check that
+  // most mismatches never get past to the name.
   struct Slot {
-    std::uint32_t check = 0;  // high half of the name's hash: most mismatches never reach the name
+    std::uint32_t check = 0;
     std::uint32_t index = empty_slot;
   };
 
-  static std::size_t hash_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
-  static std::uint32_t check_of(std::size_t hash) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+  static std::uint32_t check_of(std::string_view name) {
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) ^ (static_cast<std::uint64_t>(hash) >> 32));
   }
 
   const Slot* slot_of(std::string_view name) const {
     if (slots_.empty()) {
       return nullptr;
     }
-    const std::size_t hash = hash_of(name);
+    const std::uint32_t check = check_of(name);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = check & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.index == empty_slot) {
         return nullptr;
       }
-      if (slot.index != erased && slot.check == check_of(hash) && (*items_)[slot.index].name == name) {
+      if (slot.index != erased && slot.check == check && (*items_)[slot.index].name == name) {
         return &slot;
       }
     }
   }
 
-  void place(std::uint32_t index, std::size_t hash) {
+  void place(std::uint32_t index, std::uint32_t check) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = check & mask;
     while (slots_[i].index != empty_slot) {
       i = (i + 1) & mask;
     }
-    slots_[i] = Slot{check_of(hash), index};
+    slots_[i] = Slot{check, index};
   }
 
   // Drops erased entries and spreads the live ones over twice the slots they
@@ -153,7 +157,7 @@ class NameTable {
     std::erase_if(*items_, [](const Item& item) { return !item.live; });
     slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * (live_ + 1))), Slot{});
     for (std::size_t index = 0; index < items_->size(); ++index) {
-      place(static_cast<std::uint32_t>(index), hash_of((*items_)[index].name));
+      place(static_cast<std::uint32_t>(index), (*items_)[index].check);
     }
     used_ = live_;
   }
