@@ -26,8 +26,16 @@ std::optional<WordId> builtin_command(std::string_view text) {
     case 'u': candidate = use_word; break;
     default: return std::nullopt;
   }
-  if (builtin_texts[candidate] != text) {
+  // Compared byte by byte: these words are short, and a call of the
+  // library's compare for each line of a large script costs more.
+  const std::string_view word = builtin_texts[candidate];
+  if (word.size() != text.size()) {
     return std::nullopt;
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i] != text[i]) {
+      return std::nullopt;
+    }
   }
   return candidate;
 }
