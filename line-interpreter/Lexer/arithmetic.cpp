@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -29,7 +28,6 @@ constexpr std::size_t max_bits = std::size_t{1} << 20;
 
 // A whole literal of more digits than this never fits in max_bits.
 constexpr std::size_t max_whole_digits = static_cast<std::size_t>(max_bits * 0.30102999566398120) + 1;
-
 
 using Small = std::int64_t;
 
