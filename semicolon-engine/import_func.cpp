@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include "console.hpp"
+#include "scan.hpp"
 #include "source_text.hpp"
 #include "text.hpp"
 #include "whole_number.hpp"
@@ -63,6 +65,49 @@ Words split_words(std::string_view segment) {
   words.word[words.count++] = segment.substr(start, segment.find(' ', start) - start);
   return words;
 }
+
+// The same from the window's masks, for a segment of `size` bytes at its
+// start.
+Words split_words(const scan::Window& window, std::size_t size) {
+  Words words;
+  const std::string_view segment(window.at, size);
+  std::uint64_t spaces = window.spaces & scan::below(size);
+  std::size_t start = 0;
+  for (; words.count < words.word.size() - 1 && spaces != 0; spaces &= spaces - 1) {
+    const auto space = static_cast<std::size_t>(std::countr_zero(spaces));
+    words.word[words.count++] = segment.substr(start, space - start);
+    start = space + 1;
+  }
+  const std::size_t end = spaces != 0 ? static_cast<std::size_t>(std::countr_zero(spaces)) : size;
+  words.word[words.count++] = segment.substr(start, end - start);
+  return words;
+}
+
+// Left-trim, with the white space of ASCII told apart on the spot.
+std::string_view trimmed(std::string_view text) {
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      return text::left_trim(text.substr(i));
+    }
+    if (!(c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F))) {
+      break;
+    }
+  }
+  return text.substr(i);
+}
+
+// A statement as the rules read it.
+struct Segment {
+  std::string_view text;
+  Words words;
+  // When the statement and its ";" lie in one window: the window.
+  const scan::Window* window = nullptr;
+  // The hash of the second word when the third is "equ": the name that a
+  // declaration would make.
+  std::optional<std::uint32_t> name_hash;
+};
 
 // The text without its double quotes: a view of it when they stand only at
 // its ends, as around a quoted text, else a copy in `out`.
@@ -135,8 +180,9 @@ class Lexing {
 
   // The line of the statement that `process` takes next; only with origins.
   void at_line(std::size_t line) { line_ = line; }
-  Outcome process(std::string_view segment);
+  Outcome process(const Segment& segment);
   LexResult take() { return std::move(result_); }
+  const Variables& variables() const { return result_.variables; }
 
  private:
   bool passed_over(std::string_view command_word) const {
@@ -147,9 +193,11 @@ class Lexing {
       origins_->lines.push_back(line_);
     }
   }
-  bool value_text(std::string_view segment, std::string_view command_word, std::string_view& value);
-  void add_value_token(std::string_view value, bool built, Role role);
-  void declare(const Keyword& declaration, const Words& words);
+  bool value_text(const Segment& segment, std::string_view command_word, std::string_view& value);
+  bool has_quote(const Segment& segment, std::string_view value, std::string_view& inner) const;
+  void add_value_token(const Segment& segment, std::string_view value, bool built, Role role);
+  void add_undefined(std::string_view value, bool built, Role role);
+  void declare(const Keyword& declaration, const Words& words, std::optional<std::uint32_t> name_hash);
   void plus_pair(const Words& words);
 
   const Dialect& dialect_;
@@ -165,62 +213,97 @@ class Lexing {
 // left-trimmed: the rest of the statement after its command word. A view of
 // the segment when the word does not come again, which is the rule; else
 // built in value_ (true).
-bool Lexing::value_text(std::string_view segment, std::string_view command_word, std::string_view& value) {
-  std::string_view from = segment;
+bool Lexing::value_text(const Segment& segment, std::string_view command_word, std::string_view& value) {
+  std::string_view from = segment.text;
   if (!command_word.empty()) {
     // The word's first occurrence is the word itself: only white space stands before it.
-    const char* after = command_word.data() + command_word.size();
-    from = std::string_view(after, static_cast<std::size_t>(segment.data() + segment.size() - after));
-    if (text::find(from, command_word) == std::string_view::npos) {
-      value = text::left_trim(from);
+    const auto after = static_cast<std::size_t>(command_word.data() + command_word.size() - segment.text.data());
+    from = segment.text.substr(after);
+    const bool again = segment.window != nullptr
+                           ? scan::occurs(*segment.window, after, segment.text.size(), command_word)
+                           : text::find(from, command_word) != std::string_view::npos;
+    if (!again) {
+      value = trimmed(from);
       return false;
     }
   }
   value_.clear();
   text::replace_all_into(value_, from, command_word, " ");
-  value_.erase(0, value_.size() - text::left_trim(value_).size());
+  value_.erase(0, value_.size() - trimmed(value_).size());
   value = value_;
   return true;
 }
 
-void Lexing::add_value_token(std::string_view value, bool built, Role role) {
+// Whether the value text, a view that runs to the end of the segment, holds
+// a double quote; a text in quotes and nothing else becomes `inner`.
+bool Lexing::has_quote(const Segment& segment, std::string_view value, std::string_view& inner) const {
+  if (segment.window == nullptr) {
+    return value.find('"') != std::string_view::npos;
+  }
+  const auto from = static_cast<std::size_t>(value.data() - segment.text.data());
+  const std::size_t end = segment.text.size();
+  const std::uint64_t quotes = segment.window->quotes & scan::below(end) & ~scan::below(from);
+  if (end - from >= 2 && quotes == ((std::uint64_t{1} << from) | (std::uint64_t{1} << (end - 1)))) {
+    inner = value.substr(1, value.size() - 2);
+  }
+  return quotes != 0;
+}
+
+void Lexing::add_value_token(const Segment& segment, std::string_view value, bool built, Role role) {
   TokenList& lexems = result_.lexems;
   Kind kind = Kind::undefined;
-  if (value.find('"') != std::string_view::npos) {
+  std::string_view inner;
+  if (built ? value.find('"') != std::string_view::npos : has_quote(segment, value, inner)) {
     if (built) {
       std::erase(value_, '"');  // in place: the value may be most of a huge file
       value = value_;
+    } else if (inner.data() != nullptr) {
+      value = inner;
     } else {
       value = unquoted(value, value_);
       built = value.data() == value_.data();
     }
-    if (text::left_trim(value).empty()) {
+    if (trimmed(value).empty()) {
       return;
     }
     kind = Kind::string;
   } else if (value.empty()) {
     return;
-  } else if (may_be_number(value) && !in_normal_form(value)) {
-    if (auto number = whole_number::read_decimal(value)) {
-      lexems.add_built(Kind::number, std::move(*number));
-      note_token();
+  } else if (may_be_number(value)) {
+    if (!in_normal_form(value)) {
+      if (auto number = whole_number::read_decimal(value)) {
+        lexems.add_built(Kind::number, std::move(*number));
+        note_token();
+      } else {
+        add_undefined(value, built, role);
+      }
       return;
     }
-  } else if (may_be_number(value)) {
     kind = Kind::number;
-  }
-  // The executor then finds the variable that a LOG names without a lookup.
-  const Variables::Index entry =
-      kind == Kind::undefined && role == Role::log ? result_.variables.index_of(value) : Variables::none;
-  if (built) {
-    lexems.add_built(kind, std::move(value_), entry);
   } else {
-    lexems.add_value(kind, value, entry);
+    add_undefined(value, built, role);
+    return;
+  }
+  if (built) {
+    lexems.add_built(kind, std::move(value_));
+  } else {
+    lexems.add_value(kind, value);
   }
   note_token();
 }
 
-void Lexing::declare(const Keyword& declaration, const Words& words) {
+// The executor then finds the variable that a LOG names without a lookup.
+void Lexing::add_undefined(std::string_view value, bool built, Role role) {
+  const Variables::Index entry = role == Role::log ? result_.variables.index_of(value) : Variables::none;
+  if (built) {
+    result_.lexems.add_built(Kind::undefined, std::move(value_), entry);
+  } else {
+    result_.lexems.add_value(Kind::undefined, value, entry);
+  }
+  note_token();
+}
+
+void Lexing::declare(const Keyword& declaration, const Words& words, std::optional<std::uint32_t> name_hash) {
   if (words.count < 3) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
   }
@@ -230,7 +313,9 @@ void Lexing::declare(const Keyword& declaration, const Words& words) {
   if (words.count < 4) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
   }
-  result_.variables.assign(words.word[1], Variable{unquoted(words.word[3], scratch_), declaration.tag});
+  const Variable variable{unquoted(words.word[3], scratch_), declaration.tag};
+  Variables& variables = result_.variables;
+  variables.assign(words.word[1], name_hash ? *name_hash : Variables::hash_of(words.word[1]), variable);
 }
 
 // Two known names with a spaced "+" between them store the bare number 123
@@ -250,9 +335,8 @@ void Lexing::plus_pair(const Words& words) {
   console::print("123");
 }
 
-Lexing::Outcome Lexing::process(std::string_view segment) {
-  const Words words = split_words(segment);
-  const std::string_view command_word = text::left_trim(words.word[0]);
+Lexing::Outcome Lexing::process(const Segment& segment) {
+  const std::string_view command_word = trimmed(segment.words.word[0]);
   const auto index = keyword_index(dialect_.dictionary, command_word);
   if (index) {
     result_.lexems.add_command(*index);
@@ -266,42 +350,109 @@ Lexing::Outcome Lexing::process(std::string_view segment) {
   const Role role = keyword ? keyword->role : Role::inert;
   std::string_view value;
   const bool built = value_text(segment, command_word, value);
-  add_value_token(value, built, role);
+  add_value_token(segment, value, built, role);
   if (role == Role::declaration) {
-    declare(*keyword, words);
+    declare(*keyword, segment.words, segment.name_hash);
   }
   if (dialect_.plus_pair) {
-    plus_pair(words);
+    plus_pair(segment.words);
   }
   return role == Role::ending ? Outcome::ended : Outcome::go_on;
 }
+
+// The next segment from `at` on: through a window when the segment and its
+// ";" fit in one, else by searching. False for the last segment, which no
+// ";" ends.
+bool next_segment(const char* at, const char* end, Segment& segment, scan::Window& window) {
+  if (scan::available && static_cast<std::size_t>(end - at) >= scan::window_size) {
+    window = scan::window_at(at);
+    if (window.semicolons != 0) {
+      const auto size = static_cast<std::size_t>(std::countr_zero(window.semicolons));
+      segment.text = std::string_view(at, size);
+      segment.words = split_words(window, size);
+      segment.window = &window;
+      return true;
+    }
+  }
+  const std::string_view rest(at, static_cast<std::size_t>(end - at));
+  const std::size_t semicolon = rest.find(';');
+  segment.text = rest.substr(0, semicolon);
+  segment.words = split_words(segment.text);
+  segment.window = nullptr;
+  return semicolon != std::string_view::npos;
+}
+
+// Cuts the segments a few ahead of the lexer, which gives the slot that a
+// declaration will need in the variable table time to arrive from memory:
+// in a table of a million names nearly every one is a cache miss.
+class Segments {
+ public:
+  Segments(std::string_view source, const Variables& variables)
+      : at_(text::left_trim(source).data()), end_(source.data() + source.size()), variables_(variables) {}
+
+  // The next segment, or null after the last; valid until the next call.
+  const Segment* next() {
+    while (queued_ < ahead && !cut_all_) {
+      cut(ring_[(first_ + queued_) % ahead]);
+      ++queued_;
+    }
+    if (queued_ == 0) {
+      return nullptr;
+    }
+    const Segment* segment = &ring_[first_].segment;
+    first_ = (first_ + 1) % ahead;
+    --queued_;
+    return segment;
+  }
+
+ private:
+  static constexpr std::size_t ahead = 4;
+  struct Cut {
+    Segment segment;
+    scan::Window window;
+  };
+
+  void cut(Cut& cut) {
+    Segment& segment = cut.segment;
+    cut_all_ = !next_segment(at_, end_, segment, cut.window);
+    at_ += segment.text.size() + 1;
+    segment.name_hash.reset();
+    if (segment.words.count == 4 && segment.words.word[2] == "equ") {
+      segment.name_hash = Variables::hash_of(segment.words.word[1]);
+      variables_.prefetch(*segment.name_hash);
+    }
+  }
+
+  const char* at_;
+  const char* const end_;
+  const Variables& variables_;
+  std::array<Cut, ahead> ring_{};
+  std::size_t first_ = 0;
+  std::size_t queued_ = 0;
+  bool cut_all_ = false;
+};
 
 std::optional<LexResult> lex_source(const Dialect& dialect, const std::shared_ptr<const source_text::Text>& text,
                                     Origins* origins) {
   const std::string_view source = text->view();
   Lexing lexing(dialect, text, origins);
   LineCounter lines(source);
-  std::string_view rest = text::left_trim(source);
-  for (;;) {
-    const std::size_t end = rest.find(';');
-    const std::string_view segment = rest.substr(0, end);
-    if (!skipped(dialect.skip, segment)) {
-      if (origins != nullptr) {
-        lexing.at_line(lines.line_of(text::left_trim(segment).data()));
-      }
-      switch (lexing.process(segment)) {
-        case Lexing::Outcome::ended:
-          return lexing.take();
-        case Lexing::Outcome::rejected:
-          return std::nullopt;
-        case Lexing::Outcome::go_on:
-          break;
-      }
+  Segments segments(source, lexing.variables());
+  while (const Segment* segment = segments.next()) {
+    if (skipped(dialect.skip, segment->text)) {
+      continue;
     }
-    if (end == std::string_view::npos) {
-      break;
+    if (origins != nullptr) {
+      lexing.at_line(lines.line_of(text::left_trim(segment->text).data()));
     }
-    rest.remove_prefix(end + 1);
+    switch (lexing.process(*segment)) {
+      case Lexing::Outcome::ended:
+        return lexing.take();
+      case Lexing::Outcome::rejected:
+        return std::nullopt;
+      case Lexing::Outcome::go_on:
+        break;
+    }
   }
   if (dialect.running_out_prints_123) {
     console::print("123");

@@ -1,7 +1,5 @@
 #include "variables.hpp"
 
-#include <sys/mman.h>
-
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -44,8 +42,6 @@ Variables::Variables(std::shared_ptr<const source_text::Text> source)
     : source_(std::move(source)), source_view_(source_ ? source_->view() : std::string_view{}) {}
 
 Variables::~Variables() = default;
-
-void Variables::FreeSlots::operator()(Slot* slots) const { std::free(slots); }
 
 // Short names, the usual ones, take one or two loads; the last step spreads
 // every bit of the name over the 32 bits kept.
@@ -94,10 +90,10 @@ Entry Variables::entry_of(const Record& record) const {
 
 // The record of that name, live or erased, or none.
 Variables::Index Variables::probe(std::string_view name, std::uint32_t check) const {
-  if (slot_count_ == 0) {
+  if (slots_.size() == 0) {
     return none;
   }
-  const std::size_t mask = slot_count_ - 1;
+  const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = check >> shift_;; i = (i + 1) & mask) {
     const Slot slot = slots_[i];
     if (slot.ref == 0) {
@@ -179,8 +175,7 @@ std::uint8_t Variables::tag_number(std::string_view tag) {
   return static_cast<std::uint8_t>(tags_.size() - 1);
 }
 
-Variables::Index Variables::assign(std::string_view name, const Entry& entry) {
-  const std::uint32_t check = hash_of(name);
+Variables::Index Variables::assign(std::string_view name, std::uint32_t check, const Entry& entry) {
   Index index = probe(name, check);
   if (index != none) {
     if ((records_[index].flags & live_flag) == 0) {
@@ -193,7 +188,7 @@ Variables::Index Variables::assign(std::string_view name, const Entry& entry) {
     throw std::length_error("too many variables");
   }
   // At most seven in ten slots in use, so that probe runs stay short.
-  if ((records_.size() + 1) * 10 > slot_count_ * 7) {
+  if ((records_.size() + 1) * 10 > slots_.size() * 7) {
     grow();
   }
   index = static_cast<Index>(records_.size());
@@ -237,7 +232,7 @@ void Variables::set_value(Index index, std::string value) {
 }
 
 void Variables::place(std::uint32_t check, Index index) {
-  const std::size_t mask = slot_count_ - 1;
+  const std::size_t mask = slots_.size() - 1;
   std::size_t i = check >> shift_;
   while (slots_[i].ref != 0) {
     i = (i + 1) & mask;
@@ -250,31 +245,13 @@ void Variables::place(std::uint32_t check, Index index) {
 // those, the slots come out in nearly the order they had, written front to
 // back.
 void Variables::grow() {
-  const std::size_t count = slot_count_ == 0 ? 16 : slot_count_ * 2;
-  if (static_cast<std::uint64_t>(count) > (std::uint64_t{1} << 32)) {  // in 64 bits: size_t may have 32
+  const std::size_t count = slots_.size() == 0 ? 16 : slots_.size() * 2;
+  if (count > (std::size_t{1} << 32)) {
     throw std::length_error("too many variables");
   }
-  // Zeroed pages straight from the system: nothing to clear by hand.
-  void* memory = std::calloc(count, sizeof(Slot));
-  if (memory == nullptr) {
-    throw std::bad_alloc();
-  }
-#ifdef MADV_HUGEPAGE
-  // Lookups land anywhere in a large array: large pages keep them off the
-  // page tables.
-  constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + huge - 1) & ~(huge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + count * sizeof(Slot)) & ~(huge - 1);
-  if (end > begin) {
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  }
-#endif
-  std::unique_ptr<Slot[], FreeSlots> old(static_cast<Slot*>(memory));
-  std::swap(old, slots_);
-  const std::size_t old_count = slot_count_;
-  slot_count_ = count;
+  BigArray<Slot> old = std::exchange(slots_, BigArray<Slot>::zeroed(count));
   shift_ = 32 - static_cast<unsigned>(std::countr_zero(count));
-  for (std::size_t i = 0; i < old_count; ++i) {
+  for (std::size_t i = 0; i < old.size(); ++i) {
     if (old[i].ref != 0) {
       place(old[i].check, old[i].ref - 1);
     }

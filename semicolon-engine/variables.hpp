@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "big_array.hpp"
 #include "source_text.hpp"
 
 namespace semicolon {
@@ -57,7 +58,18 @@ class Variables {
   // Stores the entry under the name, replacing any entry of that name, and
   // gives its number. Texts outside the source are copied; tags are kept as
   // views, so they must outlive the table.
-  Index assign(std::string_view name, const Entry& entry);
+  Index assign(std::string_view name, const Entry& entry) { return assign(name, hash_of(name), entry); }
+
+  // The same with the name's hash worked out beforehand, when the caller
+  // could see the name coming: `prefetch` then starts to bring in the slot
+  // that the name will need, while the caller does other work.
+  static std::uint32_t hash_of(std::string_view name);
+  void prefetch(std::uint32_t hash) const {
+    if (slots_.size() != 0) {
+      __builtin_prefetch(&slots_[hash >> shift_]);
+    }
+  }
+  Index assign(std::string_view name, std::uint32_t hash, const Entry& entry);
   // False when no entry has that name.
   bool erase(std::string_view name);
   // Replaces the value slot of a live entry that has one.
@@ -83,11 +95,6 @@ class Variables {
     std::uint32_t check = 0;  // 32 bits of the name's hash; they also give its home
     std::uint32_t ref = 0;    // record number + 1; 0 for an empty slot
   };
-  struct FreeSlots {
-    void operator()(Slot* slots) const;
-  };
-
-  static std::uint32_t hash_of(std::string_view name);
   std::string_view text(Slice slice, unsigned place) const;
   std::string_view name_of(const Record& record) const;
   Entry entry_of(const Record& record) const;
@@ -100,9 +107,8 @@ class Variables {
 
   std::shared_ptr<const source_text::Text> source_;
   std::string_view source_view_;
-  std::vector<Record> records_;
-  std::unique_ptr<Slot[], FreeSlots> slots_;
-  std::size_t slot_count_ = 0;  // a power of two, or 0
+  BigArray<Record> records_;
+  BigArray<Slot> slots_;        // a power of two of them, or none
   unsigned shift_ = 32;         // check >> shift_ is a check's home slot
   std::size_t live_ = 0;
   std::string store_;  // copied texts of fewer than 2^32 bytes in all
