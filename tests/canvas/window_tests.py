@@ -96,6 +96,12 @@ class Run:
             [ctx.program, path], cwd=ctx.work, env=env or ctx.env, stdin=stdin,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
+    def loaded(self, library):
+        """Whether the running program has mapped a library whose file name starts so."""
+        with open(f"/proc/{self.proc.pid}/maps", encoding="utf-8", errors="replace") as f:
+            return any(os.path.basename(line.split()[-1]).startswith(library)
+                       for line in f if len(line.split()) >= 6)
+
     def window(self, mapped=True):
         out = self.ctx.probe("find", str(self.proc.pid), str(STEP_TIMEOUT * 1000),
                              "mapped" if mapped else "any")
@@ -140,6 +146,7 @@ class Context:
     def __init__(self, args, display, work):
         self.program = os.path.abspath(args.program)
         self.probe_exe = os.path.abspath(args.probe)
+        self.xvfb = args.xvfb
         self.work = work
         self.env = dict(os.environ)
         self.env.pop("SDL_VIDEODRIVER", None)
@@ -367,15 +374,55 @@ def smaller_init(ctx):
 
 
 @scenario
+def no_toolkit_without_canvas(ctx):
+    """A script without canvas statements never loads the window toolkit:
+    start-up only made sure that the X server answers."""
+    run = ctx.run('_str x equ a\nuse(canvas)\nlog("waiting")\ninput(x)\nend\n', stdin=subprocess.PIPE)
+    check(run.printed_so_far(1) == ["waiting"], "no prompt before the input")
+    check(run.loaded("libX11"), "Xlib is not loaded: this is not the program's own start-up")
+    check(not run.loaded("libSDL2"), "the toolkit is loaded for a script without canvas statements")
+    expect_ended(run, ["waiting"])
+
+
+@scenario
 def hidden_until_loop(ctx):
-    """The window exists from start-up, unused or not, but shows only in the loop."""
-    run = ctx.run('_str x equ a\nlog("waiting")\ninput(x)\nend\n', stdin=subprocess.PIPE)
+    """The first canvas statement makes the window, which shows only in the loop."""
+    run = ctx.run('_str x equ a\nuse(canvas)\ncanvas.create-line(0, 0, 10, 10)\nlog("waiting")\ninput(x)\nend\n',
+                  stdin=subprocess.PIPE)
     window = run.window(mapped=False)
     info = ctx.info(window)
     check(info["mapped"] == "0", "the window shows before any loop")
     check((info["size"], info["title"]) == ("100 100", "line-interpreter"), f"window {info}")
     # finish() closes standard input: the input fails and the run ends without waiting for the user.
     expect_ended(run, ["waiting"])
+
+
+@scenario
+def late_window_failure(ctx):
+    """A window that cannot be made when the first canvas statement needs it,
+    though the window system answered at start-up, ends the run with a
+    one-line report and a failure status, after what the script printed."""
+    script = '_str x equ a\nuse(canvas)\nlog("waiting")\ninput(x)\ncanvas.create-line(0, 0, 10, 10)\nlog("never")\nend\n'
+    fake = os.path.join(ctx.work, "fake")
+    os.makedirs(fake)
+    open(os.path.join(fake, "libSDL2-2.0.so.0"), "w").close()
+    server = Xvfb(ctx.xvfb)
+    try:
+        cases = [("the toolkit cannot be loaded", dict(ctx.env, LD_LIBRARY_PATH=fake), None,
+                  "cannot load libSDL2-2.0.so.0: "),
+                 ("the X server has gone", dict(ctx.env, DISPLAY=server.display), server, "")]
+        for what, env, gone, reason in cases:
+            run = ctx.run(script, env=env, stdin=subprocess.PIPE)
+            check(run.printed_so_far(1) == ["waiting"], f"{what}: no prompt before the input")
+            if gone:
+                gone.stop()
+            run.end_input(b"go\n")
+            status, out, err = run.finish()
+            check(status == 1 and out == "waiting\n", f"{what}: status {status}, printed {out!r}")
+            check(err.startswith("line-interpreter: cannot open a window: " + reason) and err.count("\n") == 1 and
+                  err.endswith("\n"), f"{what}: stderr {err!r}")
+    finally:
+        server.stop()
 
 
 @scenario
@@ -530,8 +577,8 @@ def connection_killed(ctx):
     expect_lost(run, "before\n")
     # Outside the loop the next canvas statement finds the connection gone,
     # while the script's last line still waits in the output buffer.
-    run = ctx.run('_str x equ a\nuse(canvas)\nlog("waiting")\ninput(x)\nlog("buffered")\n'
-                  'canvas.init-canvas(300, 200, Late)\nlog("never")\nend\n', stdin=subprocess.PIPE)
+    run = ctx.run('_str x equ a\nuse(canvas)\ncanvas.create-line(0, 0, 10, 10)\nlog("waiting")\ninput(x)\n'
+                  'log("buffered")\ncanvas.init-canvas(300, 200, Late)\nlog("never")\nend\n', stdin=subprocess.PIPE)
     check(run.printed_so_far(1) == ["waiting"], "no prompt before the input")
     ctx.probe("kill", run.window(mapped=False))
     run.end_input(b"go\n")

@@ -52,10 +52,25 @@ std::int32_t coordinate_of(std::string_view text) {
   return static_cast<std::int32_t>(value->get_si());
 }
 
+// Where the window is in its life. Start-up only reaches the window
+// system; the script's first canvas statement makes the window, which then
+// lasts until the user closes it.
+enum class Stage { unreached, reached, open, closed };
+Stage stage = Stage::unreached;
+
+void open_window() {
+  start();
+  if (stage == Stage::reached) {
+    window::create();
+    stage = Stage::open;
+  }
+}
+
 void require_open() {
   if (closed()) {
     throw CanvasError("the window is closed");
   }
+  open_window();
 }
 
 // ---- Clipping ----
@@ -126,13 +141,13 @@ void require_parameters(std::span<const std::string> parameters, std::size_t cou
 }  // namespace
 
 void start() {
-  if (!closed()) {
-    return;
+  if (stage == Stage::unreached || stage == Stage::closed) {
+    window::reach();
+    stage = Stage::reached;
   }
-  window::create();
 }
 
-bool closed() { return !window::exists(); }
+bool closed() { return stage == Stage::closed; }
 
 void init_canvas(std::string_view w, std::string_view h, std::string_view title) {
   const int width = size_of(w);
@@ -150,8 +165,10 @@ void loop_window() {
   if (closed()) {
     return;
   }
+  open_window();
   console::flush();  // what the script printed so far shows while the window is open
   window::show_until_closed(visible_lines());
+  stage = Stage::closed;
   canv.lines.clear();
   canv.lines.shrink_to_fit();
 }

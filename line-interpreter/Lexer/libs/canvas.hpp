@@ -1,6 +1,7 @@
 // The canvas library: one window with one drawing surface of straight lines.
-// Its state is module-level, one instance per process, brought up once at
-// start-up and gone for good when the user closes the window.
+// Its state is module-level, one instance per process: start-up makes sure
+// that a window system answers, the script's first canvas statement makes
+// the window, and it is gone for good when the user closes it.
 #pragma once
 
 #include <array>
@@ -53,9 +54,11 @@ struct Surface {
 extern Window root;
 extern Surface canv;
 
-// Start-up: creates the window (hidden) and the surface, once more after
-// the window was closed. Throws std::runtime_error when no window system can
-// be reached.
+// Start-up: makes sure that a window system can be reached, and so once
+// more after the window was closed, for a new one. The first canvas
+// statement makes the window (hidden) and the surface; should that fail
+// after all, it throws std::runtime_error, which ends the run. Throws
+// std::runtime_error when no window system can be reached.
 void start();
 
 bool closed();

@@ -10,13 +10,16 @@
 
 namespace line::libs::canvas::window {
 
-// Start-up: the window, hidden, with the default title and a surface of the
-// default size. Throws std::runtime_error when no window system can be
-// reached.
-void create();
+// Start-up: makes sure that the window can be made when a script first
+// needs it, without making it yet if that costs the start-up much. Throws
+// std::runtime_error when no window system can be reached.
+void reach();
 
-// From create() until the user closes the window.
-bool exists();
+// The window, hidden, with the default title and a surface of the default
+// size, unless it exists already: the script's first canvas statement makes
+// it. Throws std::runtime_error, which ends the run, when it cannot be made
+// after all.
+void create();
 
 // Makes the window what `root` and `canv` now say, after a
 // canvas.init-canvas: inside size, minimum size, title, and the top-left

@@ -11,8 +11,6 @@ namespace line::libs::canvas {
 
 namespace {
 
-bool open = false;
-
 // clang-format off
 // The run pauses here, through Asyncify, until the user presses the close
 // button; `lines` holds four coordinates for each line.
@@ -24,10 +22,11 @@ EM_ASYNC_JS(void, page_show_canvas, (int width, int height, const char* title, c
 
 }  // namespace
 
-// Nothing shows before canvas.loop-window: the page draws the canvas then.
-void window::create() { open = true; }
+// The page is there as long as the program runs.
+void window::reach() {}
 
-bool window::exists() { return open; }
+// Nothing shows before canvas.loop-window: the page draws the canvas then.
+void window::create() {}
 
 void window::configure() {}
 
@@ -38,7 +37,6 @@ void window::show_until_closed(const std::vector<Segment>& visible) {
     lines.insert(lines.end(), {s.x1, s.y1, s.x2, s.y2});
   }
   page_show_canvas(canv.width, canv.height, root.title.c_str(), lines.data(), visible.size());
-  open = false;
 }
 
 }  // namespace line::libs::canvas

@@ -1,24 +1,33 @@
 #include "sdl_window.hpp"
 
-#include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "canvas_window.hpp"
+#include "sdl_library.hpp"
 #include "x11_window.hpp"
+
+struct wl_display;
 
 namespace line::libs::canvas {
 
 namespace {
 
-SDL_Window* window_handle = nullptr;  // null before start-up and once closed
+using sdl::call;
+
+SDL_Window* window_handle = nullptr;  // null until the window is made, and once it is closed
 SDL_Renderer* renderer = nullptr;
+// The video driver whose display answered at start-up; empty when the user
+// named one in SDL_VIDEODRIVER.
+std::string reached_driver;
 
 // ---- Start-up ----
 
@@ -28,11 +37,11 @@ void no_log(void*, int, SDL_LogPriority, const char*) {}
 // from OpenGL, leave Ctrl-C to the terminal, and let a window that may never
 // be shown leave the screensaver alone.
 void set_hints() {
-  SDL_LogSetOutputFunction(no_log, nullptr);
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  call.LogSetOutputFunction(no_log, nullptr);
+  call.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  call.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  call.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  call.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
 
 bool is_set(const char* variable) {
@@ -57,7 +66,7 @@ std::vector<std::string_view> usable_drivers() {
 }
 
 bool headless_driver() {
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = call.GetCurrentVideoDriver();
   return driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
 }
 
@@ -76,7 +85,7 @@ std::string no_window_system() {
 }
 
 [[noreturn]] void fail_to_start(std::string_view what) {
-  throw std::runtime_error("cannot open a window: " + std::string(what) + ": " + SDL_GetError());
+  throw std::runtime_error("cannot open a window: " + std::string(what) + ": " + call.GetError());
 }
 
 // While the toolkit starts, the libraries under it write their complaints
@@ -106,35 +115,88 @@ class QuietErrorStream {
   int saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
 };
 
+// ---- Reaching the window system ----
+
+// libwayland-client is asked only when no X server answered, and loaded
+// only then; it stays loaded, for the toolkit.
+bool wayland_answers() {
+  void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    return false;
+  }
+  using Connect = wl_display* (*)(const char*);
+  using Disconnect = void (*)(wl_display*);
+  const auto connect = reinterpret_cast<Connect>(dlsym(library, "wl_display_connect"));
+  const auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "wl_display_disconnect"));
+  wl_display* display = connect != nullptr && disconnect != nullptr ? connect(nullptr) : nullptr;
+  if (display == nullptr) {
+    return false;
+  }
+  disconnect(display);
+  return true;
+}
+
+bool answers(std::string_view driver) { return driver == "x11" ? x11::answers() : wayland_answers(); }
+
+// ---- Making the window ----
+
+// Sets an environment variable while the toolkit starts and puts back what
+// was there. The program runs no other program, so nobody else sees it.
+class TemporaryVariable {
+ public:
+  // Leaves a variable that is set alone unless `over_a_set_one`.
+  TemporaryVariable(const char* name, const char* value, bool over_a_set_one) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr && !over_a_set_one) {
+      return;
+    }
+    if (old != nullptr) {
+      saved_ = old;
+    }
+    changed_ = setenv(name, value, 1) == 0;
+  }
+  ~TemporaryVariable() {
+    if (changed_ && saved_) {
+      setenv(name_, saved_->c_str(), 1);
+    } else if (changed_) {
+      unsetenv(name_);
+    }
+  }
+  TemporaryVariable(const TemporaryVariable&) = delete;
+  TemporaryVariable& operator=(const TemporaryVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+  bool changed_ = false;
+};
+
 // The driver the user names in SDL_VIDEODRIVER (the toolkit reads it), or
-// the first usable one.
+// the one whose display answered at start-up.
 void start_video() {
-  if (is_set("SDL_VIDEODRIVER")) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (reached_driver.empty()) {
+    if (call.InitSubSystem(SDL_INIT_VIDEO) != 0) {
       fail_to_start("SDL_VIDEODRIVER=" + value_of("SDL_VIDEODRIVER"));
     }
     return;
   }
-  for (const std::string_view driver : usable_drivers()) {
-    // Over an empty SDL_VIDEODRIVER too, which the toolkit takes for "any".
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::string(driver).c_str(), SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      return;
-    }
+  // Over an empty SDL_VIDEODRIVER too, which the toolkit takes for "any".
+  call.SetHintWithPriority(SDL_HINT_VIDEODRIVER, reached_driver.c_str(), SDL_HINT_OVERRIDE);
+  if (call.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    fail_to_start("cannot start the " + reached_driver + " video driver");
   }
-  throw std::runtime_error(no_window_system());
 }
 
 void create_window() {
   // Resizable, or the toolkit pins the window to its first size.
-  window_handle = SDL_CreateWindow(root.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, default_size,
+  window_handle = call.CreateWindow(root.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, default_size,
                                    default_size, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_handle == nullptr) {
     fail_to_start("cannot create the window");
   }
-  renderer = SDL_CreateRenderer(window_handle, -1, SDL_RENDERER_SOFTWARE);
+  renderer = call.CreateRenderer(window_handle, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
-    SDL_DestroyWindow(window_handle);
+    call.DestroyWindow(window_handle);
     window_handle = nullptr;
     fail_to_start("cannot create the drawing surface");
   }
@@ -145,7 +207,7 @@ void create_window() {
 // Once, while the window is hidden: a move after it shows puts the frame
 // off the corner under some window managers.
 void place_at_origin() {
-  SDL_SetWindowPosition(window_handle, 0, 0);
+  call.SetWindowPosition(window_handle, 0, 0);
   x11::hint_origin(window_handle);
 }
 
@@ -158,26 +220,26 @@ void hold_minimum_size(const SDL_Event& event) {
   const int width = event.window.data1;
   const int height = event.window.data2;
   if (width < root.min_width || height < root.min_height) {
-    SDL_SetWindowSize(window_handle, std::max(width, root.min_width), std::max(height, root.min_height));
+    call.SetWindowSize(window_handle, std::max(width, root.min_width), std::max(height, root.min_height));
   }
 }
 
 void destroy() {
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window_handle);
+  call.DestroyRenderer(renderer);
+  call.DestroyWindow(window_handle);
   renderer = nullptr;
   window_handle = nullptr;
 }
 
 // White surface, black lines; the window beyond the surface stays white.
 void draw(const std::vector<Segment>& visible) {
-  SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-  SDL_RenderClear(renderer);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  call.SetRenderDrawColor(renderer, 255, 255, 255, 255);
+  call.RenderClear(renderer);
+  call.SetRenderDrawColor(renderer, 0, 0, 0, 255);
   for (const Segment& s : visible) {
-    SDL_RenderDrawLine(renderer, s.x1, s.y1, s.x2, s.y2);
+    call.RenderDrawLine(renderer, s.x1, s.y1, s.x2, s.y2);
   }
-  SDL_RenderPresent(renderer);
+  call.RenderPresent(renderer);
 }
 
 // The close control, or whatever else ends the window: on X11 any client
@@ -204,28 +266,55 @@ bool needs_drawing(const SDL_Event& event) {
   }
 }
 
+// The window takes no text, so the input method that the toolkit opens
+// need not read the locale's compose table (thousands of lines, for a UTF-8
+// locale); and without a session bus the bus library would start a program
+// to look for one.
+void make_window() {
+  const QuietErrorStream quiet;
+  const TemporaryVariable compose("XCOMPOSEFILE", "/dev/null", true);
+  const TemporaryVariable bus("DBUS_SESSION_BUS_ADDRESS", "disabled:", false);
+  sdl::load();
+  set_hints();
+  start_video();
+  create_window();
+}
+
 }  // namespace
 
 SDL_Window* sdl::handle() { return window_handle; }
 
-void window::create() {
-  set_hints();
-  {
-    const QuietErrorStream quiet;
-    start_video();
-    create_window();
+void window::reach() {
+  if (is_set("SDL_VIDEODRIVER")) {
+    // The driver named is the toolkit's to reach: it starts now and makes
+    // the window at once.
+    create();
+    return;
   }
+  const QuietErrorStream quiet;
+  for (const std::string_view driver : usable_drivers()) {
+    if (answers(driver)) {
+      reached_driver = driver;
+      return;
+    }
+  }
+  throw std::runtime_error(no_window_system());
+}
+
+void window::create() {
+  if (window_handle != nullptr) {
+    return;
+  }
+  make_window();
   x11::adopt(window_handle, program);
 }
 
-bool window::exists() { return window_handle != nullptr; }
-
 void window::configure() {
   // The toolkit clamps a new size to the old minimum: lower it first.
-  SDL_SetWindowMinimumSize(window_handle, 1, 1);
-  SDL_SetWindowSize(window_handle, canv.width, canv.height);
-  SDL_SetWindowTitle(window_handle, root.title.c_str());
-  SDL_SetWindowMinimumSize(window_handle, root.min_width, root.min_height);
+  call.SetWindowMinimumSize(window_handle, 1, 1);
+  call.SetWindowSize(window_handle, canv.width, canv.height);
+  call.SetWindowTitle(window_handle, root.title.c_str());
+  call.SetWindowMinimumSize(window_handle, root.min_width, root.min_height);
   place_at_origin();
 }
 
@@ -236,10 +325,10 @@ void window::show_until_closed(const std::vector<Segment>& visible) {
     destroy();
     return;
   }
-  SDL_ShowWindow(window_handle);
+  call.ShowWindow(window_handle);
   draw(visible);
   SDL_Event event;
-  while (SDL_WaitEvent(&event) != 0 && !closes(event)) {
+  while (call.WaitEvent(&event) != 0 && !closes(event)) {
     hold_minimum_size(event);
     if (needs_drawing(event)) {
       draw(visible);

@@ -5,7 +5,7 @@ struct SDL_Window;
 
 namespace line::libs::canvas::sdl {
 
-// The window; null before start-up and once it is closed.
+// The window; null until it is made and once it is closed.
 SDL_Window* handle();
 
 }  // namespace line::libs::canvas::sdl

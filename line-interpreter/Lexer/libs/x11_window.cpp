@@ -1,13 +1,12 @@
 #include "x11_window.hpp"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "driver.hpp"
+#include "sdl_library.hpp"
 
 namespace line::libs::canvas::x11 {
 
@@ -27,7 +26,7 @@ struct Handle {
 Handle handle_of(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (window == nullptr || sdl::call.GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
     return {};
   }
   return {info.info.x11.display, info.info.x11.window};
@@ -65,6 +64,15 @@ void clear_top_level_hints(const Handle& h) {
 
 }  // namespace
 
+bool answers() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    return false;
+  }
+  XCloseDisplay(display);
+  return true;
+}
+
 void adopt(SDL_Window* window, std::string_view program) {
   const Handle h = handle_of(window);
   if (h.display == nullptr) {
@@ -74,7 +82,7 @@ void adopt(SDL_Window* window, std::string_view program) {
   adopted = h.window;
   next_error_handler = XSetErrorHandler(on_error);
   XSetIOErrorHandler(on_lost_connection);
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  sdl::call.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   clear_top_level_hints(h);
   XFlush(h.display);
 }

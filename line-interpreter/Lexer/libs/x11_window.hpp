@@ -1,8 +1,8 @@
 // What the canvas does to its window on an X11 display beyond what the
 // toolkit does: a window that someone else destroys, or a display that goes
 // away, must not kill the program with a protocol dump, and the window must
-// carry the properties of an ordinary top-level window. Every function does
-// nothing when the window is not on an X11 display.
+// carry the properties of an ordinary top-level window. The functions that
+// take a window do nothing when it is not on an X11 display.
 #pragma once
 
 #include <string_view>
@@ -11,6 +11,11 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace line::libs::canvas::x11 {
+
+// Start-up: whether the X server that DISPLAY names accepts a connection.
+// The connection is closed again: the toolkit opens its own once a window
+// is needed.
+bool answers();
 
 // Takes over the display once the window exists: errors about the window
 // are ignored (it may vanish at any moment), a lost connection ends the
