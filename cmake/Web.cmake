@@ -7,9 +7,23 @@ if(NOT EXISTS "${WEB_LIBS}/gmp/lib/libgmp.a" OR NOT EXISTS "${WEB_LIBS}/utf8proc
 endif()
 enable_language(C)
 
-# The languages' failures travel as exceptions.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# How a program waits for the user (a line of input, the canvas's close
+# button): through JSPI, which suspends WebAssembly itself and lets the
+# languages' failures travel as WebAssembly exceptions; or, for browsers
+# without JSPI, through Asyncify, which takes JavaScript exceptions. Those
+# put a JavaScript call on the stack wherever a call may throw, so that
+# user functions nest only some 300 deep in a browser's worker.
+set(WEB_WAIT jspi CACHE STRING "How the programs wait for the user: jspi or asyncify")
+set_property(CACHE WEB_WAIT PROPERTY STRINGS jspi asyncify)
+if(WEB_WAIT STREQUAL "jspi")
+  set(web_exceptions -fwasm-exceptions)
+elseif(WEB_WAIT STREQUAL "asyncify")
+  set(web_exceptions -fexceptions)
+else()
+  message(FATAL_ERROR "WEB_WAIT is jspi or asyncify, not '${WEB_WAIT}'")
+endif()
+add_compile_options(${web_exceptions})
+add_link_options(${web_exceptions})
 
 add_library(web_gmpxx INTERFACE)
 target_include_directories(web_gmpxx SYSTEM INTERFACE ${WEB_LIBS}/gmp/include)

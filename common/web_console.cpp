@@ -1,32 +1,13 @@
 #include "web_console.hpp"
 
-#include <emscripten.h>
-
-namespace {
-
-// clang-format off
-EM_JS(void, page_write_output, (const char* data, std::size_t size), {
-  Module.webConsole.write(HEAPU8.slice(data, data + size));
-});
-
+// The page's side, in web/library.js.
+extern "C" {
+void page_write_output(const char* data, std::size_t size);
 // Bytes of the lines typed so far, -1 when there are none yet.
-EM_JS(int, page_take_input, (char* data, std::size_t size), {
-  const bytes = Module.webConsole.take(size);
-  if (bytes === null) {
-    return -1;
-  }
-  HEAPU8.set(bytes, data);
-  return bytes.length;
-});
-
-// The run pauses here, through Asyncify, until the page sends a line or the
-// end of input.
-EM_ASYNC_JS(void, page_wait_for_input, (), {
-  await Module.webConsole.wait();
-});
-// clang-format on
-
-}  // namespace
+int page_take_input(char* data, std::size_t size);
+// The run pauses here until the page sends a line or the end of input.
+void page_wait_for_input();
+}
 
 namespace web_console {
 

@@ -1,8 +1,8 @@
 // Standard output and input in the web page, where the program runs in a
 // worker: output goes to the page's output pane, input comes from the lines
 // of its input box, and when the box has none left, a read waits until the
-// user types one more line or ends the input. The JavaScript side is the
-// worker's `Module.console` (web/worker.js).
+// user types one more line or ends the input. The JavaScript side is in
+// web/library.js and web/worker.js.
 #pragma once
 
 #include <cstddef>

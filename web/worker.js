@@ -19,15 +19,23 @@ const factories = {
   'semicolon-interpreter-core': 'createSemicolonInterpreterCore',
 };
 
+// Where the browser has JSPI, a program waits for the user by suspending
+// its WebAssembly; elsewhere, or when the page asks for it, the programs
+// built with Asyncify run (their names end in -asyncify).
+const jspi = typeof WebAssembly.Suspending === 'function' &&
+  new URLSearchParams(self.location.search).get('wait') !== 'asyncify';
+const suffix = jspi ? '' : '-asyncify';
+const waiting = ['page_wait_for_input', 'page_show_canvas'];
+
 const compiled = new Map();  // program -> Promise of its WebAssembly.Module
 
 function load(program) {
   if (!compiled.has(program)) {
-    importScripts(`${program}.js`);
-    compiled.set(program, fetch(`${program}.wasm`)
+    importScripts(`${program}${suffix}.js`);
+    compiled.set(program, fetch(`${program}${suffix}.wasm`)
       .then((response) => {
         if (!response.ok) {
-          throw new Error(`cannot load ${program}.wasm: ${response.status} ${response.statusText}`);
+          throw new Error(`cannot load ${program}${suffix}.wasm: ${response.status} ${response.statusText}`);
         }
         return response.arrayBuffer();
       })
@@ -94,6 +102,11 @@ function moduleArguments(module) {
   return {
     noInitialRun: true,
     instantiateWasm(imports, receive) {
+      if (jspi) {
+        for (const name of waiting.filter((name) => name in imports.env)) {
+          imports.env[name] = new WebAssembly.Suspending(imports.env[name]);
+        }
+      }
       WebAssembly.instantiate(module, imports).then((instance) => receive(instance));
       return {};
     },
@@ -162,8 +175,9 @@ async function run(message) {
   const args = [message.program, message.name];
   let status;
   try {
-    status = await instance.ccall('main', 'number', ['number', 'number'],
-      [args.length, argumentVector(instance, args)], {async: true});
+    const argv = argumentVector(instance, args);
+    status = jspi ? await WebAssembly.promising(instance.asm.main)(args.length, argv)
+      : await instance.ccall('main', 'number', ['number', 'number'], [args.length, argv], {async: true});
   } catch (error) {
     flushErrors();
     if (error && error.name === 'ExitStatus') {  // exit() ends a run this way

@@ -1,26 +1,17 @@
 // The canvas window of the web page: an HTML canvas that the page shows,
 // with the title above it and a close button. The program runs in a worker;
-// the JavaScript side is the worker's `Module.webCanvas` (web/worker.js).
-#include <emscripten.h>
-
+// the JavaScript side is in web/library.js and web/worker.js.
+#include <cstddef>
 #include <cstdint>
 
 #include "canvas_window.hpp"
 
+// The run pauses here until the user presses the close button; `lines`
+// holds four coordinates for each line.
+extern "C" void page_show_canvas(int width, int height, const char* title, const std::int32_t* lines,
+                                 std::size_t count);
+
 namespace line::libs::canvas {
-
-namespace {
-
-// clang-format off
-// The run pauses here, through Asyncify, until the user presses the close
-// button; `lines` holds four coordinates for each line.
-EM_ASYNC_JS(void, page_show_canvas, (int width, int height, const char* title, const std::int32_t* lines,
-                                     std::size_t count), {
-  await Module.webCanvas.show(width, height, UTF8ToString(title), HEAP32.slice(lines >> 2, (lines >> 2) + 4 * count));
-});
-// clang-format on
-
-}  // namespace
 
 // The page is there as long as the program runs.
 void window::reach() {}
