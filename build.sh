@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
 # ./build.sh example   build the release programs and run a bundled example
+# ./build.sh web       build the web page into build/web (then: python3 -m http.server -d build/web)
 # ./build.sh test      build (GCC, Clang, sanitizers) and run every test, then
 #                      build the Debian package, check it with lintian and run the
-#                      examples installed from it, then run every fuzz target for 20 seconds
+#                      examples installed from it, then run every fuzz target for 20 seconds,
+#                      then build the web page and run its tests in headless Chromium
 set -euo pipefail
 cd "$(dirname "$0")"
-if [ "${1:-}" = example ]; then tools/deps.sh build; else tools/deps.sh; fi
+case "${1:-}" in
+  example) tools/deps.sh build ;;
+  web) tools/deps.sh web ;;
+  *) tools/deps.sh ;;
+esac
 
 build() {  # preset
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1"
+}
+
+# The page: the programs built with emscripten twice, waiting for the user
+# through JSPI and, for browsers without it, through Asyncify (cmake/Web.cmake).
+web_page() {
+  web/libs.sh build/web-libs
+  rm -rf build/web
+  local wait
+  for wait in jspi asyncify; do
+    emcmake cmake -S . -B "build/web-$wait" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEBIAN_HARDENING=OFF \
+      -DWARNINGS_AS_ERRORS=ON -DWEB_WAIT="$wait" -DWEB_LIBS="$PWD/build/web-libs" -DWEB_PAGE_DIR="$PWD/build/web" >/dev/null
+    cmake --build "build/web-$wait"
+  done
 }
 
 package() {  # release build folder
@@ -76,9 +95,17 @@ case "${1:-}" in
     echo "== fuzz"
     build fuzz
     fuzz/run.sh build/fuzz 20
+    echo "== web"
+    web_page
+    python3 tests/web/run.py build/web
+    python3 tests/web/run.py build/web --wait asyncify
+    ;;
+  web)
+    web_page
+    echo "The page is in build/web: run python3 -m http.server -d build/web and open the address it prints."
     ;;
   *)
-    echo "usage: $0 example|test" >&2
+    echo "usage: $0 example|test|web" >&2
     exit 2
     ;;
 esac

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need (as root), or
 # prints the one command to run; then the npm packages of the TextMate
-# grammar test, from its committed lock file.
-# `tools/deps.sh build` installs only what building the programs needs.
+# grammar test and of the web page's test, from their committed lock files.
+# `tools/deps.sh build` installs only what building the programs needs,
+# `tools/deps.sh web` only what building the web page needs.
 set -euo pipefail
 mode=${1:-test}
 packages=(cmake ninja-build g++ pkg-config libgmp-dev libutf8proc-dev libsdl2-dev libx11-dev dpkg-dev)
-[ "$mode" != build ] && packages+=(
+# The web page: emscripten with the module its optimizer needs, dpkg-dev to
+# unpack Debian's sources of GMP and utf8proc; its tests run in Chromium.
+web_packages=(emscripten node-acorn xz-utils)
+[ "$mode" = web ] && packages=(cmake ninja-build pkg-config python3 dpkg-dev "${web_packages[@]}")
+[ "$mode" != build ] && [ "$mode" != web ] && packages+=(
+  "${web_packages[@]}" chromium
   clang-14 libclang-rt-14-dev python3 libgtest-dev
   xvfb time
   openbox fluxbox wmctrl
@@ -35,9 +41,13 @@ if [ ${#missing[@]} -ne 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-[ "$mode" = build ] && exit 0
+[ "$mode" = build ] || [ "$mode" = web ] && exit 0
 editors_test=$(cd "$(dirname "$0")/../tests/editors" && pwd)
 if [ ! "$editors_test/node_modules/.package-lock.json" -nt "$editors_test/package-lock.json" ]; then
   npm ci --prefix "$editors_test" --no-audit --no-fund --loglevel=error >/dev/null ||
     echo "warning: npm ci in tests/editors failed; the TextMate grammar test will be skipped" >&2
+fi
+web_test=$(cd "$(dirname "$0")/../tests/web" && pwd)
+if [ ! "$web_test/node_modules/.package-lock.json" -nt "$web_test/package-lock.json" ]; then
+  npm ci --prefix "$web_test" --no-audit --no-fund --loglevel=error >/dev/null
 fi

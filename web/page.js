@@ -5,6 +5,9 @@
 'use strict';
 
 const LINES_SHOWN = 10000;
+// A script file larger than this stays out of the editor, whose layout of
+// a text of many megabytes takes the browser many seconds.
+const EDITOR_LARGEST = 2 << 20;
 
 const $ = (id) => document.getElementById(id);
 
@@ -213,7 +216,8 @@ class Runner {
   }
 
   spawn() {
-    this.worker = new Worker('worker.js');
+    // ?wait=asyncify runs the programs built for browsers without JSPI.
+    this.worker = new Worker(`worker.js${window.location.search}`);
     this.worker.onmessage = (event) => this.receive(event.data);
     this.worker.onerror = (event) => {
       event.preventDefault();
@@ -294,6 +298,36 @@ class Runner {
 
 const examples = {};
 
+// A script opened from a file too large for the editor: it runs as it is.
+let largeScript = null;
+
+function setLargeScript(script) {
+  largeScript = script;
+  $('large-script').hidden = script === null;
+  $('script').hidden = script !== null;
+  if (script !== null) {
+    const megabytes = (script.length / (1 << 20)).toFixed(1);
+    $('large-script-text').textContent = `The opened file, ${megabytes} MB, is too large to show here; Run runs it.`;
+  }
+}
+
+function scriptText() {
+  return largeScript !== null ? largeScript : $('script').value;
+}
+
+async function openFile(file) {
+  const text = await file.text();
+  $('name').value = file.name;
+  $('program').value = programFor(file.name, text);
+  if (text.length > EDITOR_LARGEST) {
+    $('script').value = '';
+    setLargeScript(text);
+  } else {
+    setLargeScript(null);
+    $('script').value = text;
+  }
+}
+
 async function loadExamples() {
   const response = await fetch('examples/examples.json');
   const names = await response.json();
@@ -342,7 +376,7 @@ function setUp() {
   const runner = new Runner(output);
   const run = () => {
     if (!$('run').disabled) {
-      runner.start($('program').value, $('name').value || defaultNames[$('program').value], $('script').value,
+      runner.start($('program').value, $('name').value || defaultNames[$('program').value], scriptText(),
         inputLines(), examples);
     }
   };
@@ -364,6 +398,7 @@ function setUp() {
   $('example').addEventListener('change', () => {
     const name = $('example').value;
     if (name) {
+      setLargeScript(null);
       $('script').value = examples[name];
       $('name').value = name;
       $('program').value = programFor(name, examples[name]);
@@ -389,6 +424,18 @@ function setUp() {
     runner.setState('running', 'running…');
     runner.send({type: 'canvas-closed'});
   });
+  $('open-file').addEventListener('change', () => {
+    const file = $('open-file').files[0];
+    if (file) {
+      openFile(file).then(() => runner.send({type: 'load', program: $('program').value}));
+      $('open-file').value = '';
+    }
+  });
+  $('edit-large').addEventListener('click', () => {
+    $('script').value = largeScript;
+    setLargeScript(null);
+  });
+  $('discard-large').addEventListener('click', () => setLargeScript(null));
   $('download-stdout').addEventListener('click', () => download(output.blob('stdout'), 'stdout.txt'));
   $('download-stderr').addEventListener('click', () => download(output.blob('stderr'), 'stderr.txt'));
   window.toyPage = {output, runner};

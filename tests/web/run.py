@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Tests the web page in headless Chromium: the end-to-end cases through the
+page, for each of their programs, and what only the page does (the canvas,
+input typed while a run waits, Stop, a flood of output).
+
+    tests/web/run.py PAGE_DIR [--wait asyncify] [--screenshot PNG] [--only SUBSTRING]
+
+PAGE_DIR is what `./build.sh web` builds (build/web). The page is served as
+`python3 -m http.server` serves it, with no cross-origin isolation headers.
+tests/web/page_test.mjs drives the browser; this script picks the cases,
+serves the page and compares what the page gave with what each case expects,
+as tests/e2e/run_case.py compares a console run.
+
+A case runs through the page when the page can give it all it needs: one
+script (or examples that the page's folder holds), the script's name as the
+only argument, standard input that the input box can hold, and nothing of the
+console that a page has not (closed streams, an address-space limit, a
+signal, the environment). The others are listed as skipped, with the reason.
+
+With --wait asyncify the page runs the programs built for browsers without
+JSPI, whose calls nest only some 300 deep: a case that runs out of stack
+there is listed as skipped too.
+"""
+import argparse
+import base64
+import functools
+import glob
+import http.server
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPOSITORY = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(REPOSITORY, "tests", "e2e"))
+import run_case  # noqa: E402
+
+# Header keys whose console setting a page cannot give.
+CONSOLE_ONLY = {
+    "stdin": "standard input closed",
+    "stdout": "standard output closed",
+    "stdout-to": "standard output to a file",
+    "max-vm": "an address-space limit",
+    "interrupt-after": "an interrupt signal",
+}
+STACK_EXHAUSTED = "Maximum call stack size exceeded"
+LARGEST = 4 << 20  # bytes of script or input that the editor and the box take here
+EXAMPLES = os.path.join(REPOSITORY, "examples")
+
+
+def text_for_page(data, what):
+    """The bytes as the text that a text area holds, or a reason why not."""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        return None, f"{what} is not UTF-8"
+    if "\r" in text or "\0" in text:
+        return None, f"{what} holds bytes that a text area changes"
+    if len(data) > LARGEST:
+        return None, f"{what} too large for the page"
+    return text, None
+
+
+def script_of(header, sections):
+    """(name, bytes) of the one script the case runs, or (None, reason)."""
+    files = [(name, data) for kind, name, data in sections if kind == "file"]
+    for source in header["source"]:
+        if os.path.dirname(os.path.join(REPOSITORY, source)) != EXAMPLES:
+            return None, "a file beside the script"
+        with open(os.path.join(REPOSITORY, source), "rb") as f:
+            files.append((os.path.basename(source), f.read()))
+    args = header.get("args", "").split()
+    if len(args) > 1:
+        return None, "arguments beyond the script"
+    name = args[0] if args else "prog.a"
+    if not args and header["program"] != "line-interpreter":
+        return None, "no script argument"
+    scripts = [data for file_name, data in files if file_name == name]
+    others = [file_name for file_name, _ in files if file_name != name]
+    if len(scripts) != 1:
+        return None, "the script is no file of the case"
+    if others and not header["source"]:
+        return None, "a file beside the script"
+    return name, scripts[0]
+
+
+def job_for(path, header, sections):
+    """What the page is to run for the case, or a reason to skip it."""
+    for key, reason in CONSOLE_ONLY.items():
+        if key in header:
+            return None, reason
+    if header["env"]:
+        return None, "environment variables"
+    name, script = script_of(header, sections)
+    if name is None:
+        return None, script
+    script_text, why = text_for_page(script, "the script")
+    if why:
+        return None, why
+    stdin = b"".join(data for kind, _, data in sections if kind == "stdin")
+    input_text, why = text_for_page(stdin, "standard input")
+    if why:
+        return None, why
+    return {"case": os.path.relpath(path, REPOSITORY), "programs": header["program"].split(),
+            "name": name, "script": script_text, "input": input_text,
+            "timeout": float(header.get("timeout", 20))}, None
+
+
+def compare(job, program, result, header, sections):
+    """The failures of one run: empty when it gave what the case expects."""
+    if result.get("error"):
+        return [result["error"]]
+    expected_stdout, stderr_pattern = b"", None
+    for kind, _, data in sections:
+        if kind == "stdout":
+            expected_stdout = run_case.without_time_line(data) if program in run_case.NO_TIME_LINE else data
+        elif kind == "stderr":
+            stderr_pattern = data.decode("utf-8").strip().replace("{{program}}", run_case.re.escape(program))
+    stdout = base64.b64decode(result["stdout"])
+    stderr = base64.b64decode(result["stderr"]).decode("utf-8", "replace")
+    failures = []
+    if result["state"] != "done":
+        failures.append(f"the run ended as {result['state']}: {result.get('status_text', '')}")
+        return failures
+    status = result["status"]
+    want = header.get("status", "0")
+    if want == "nonzero":
+        if status == 0:
+            failures.append("expected a failure status, got 0")
+    elif status != run_case.expected_returncode(want):
+        failures.append(f"status {status}, expected {want}")
+    if not run_case.stdout_matches(expected_stdout, stdout):
+        failures.append(f"stdout differs\n--- expected\n{expected_stdout[:2000]!r}\n--- actual\n{stdout[:2000]!r}")
+    if stderr_pattern is not None:
+        if not run_case.re.search(stderr_pattern, stderr):
+            failures.append(f"stderr does not match {stderr_pattern!r}: {stderr!r}")
+    elif status == 0 and stderr:
+        failures.append(f"unexpected stderr: {stderr!r}")
+    return failures
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page")
+    parser.add_argument("--wait", choices=["jspi", "asyncify"], default="jspi",
+                        help="which build of the programs the page runs")
+    parser.add_argument("--screenshot", help="where to save the page with a drawing")
+    parser.add_argument("--only", help="run only the cases and checks whose name holds this")
+    options = parser.parse_args()
+    if not os.path.isfile(os.path.join(options.page, "index.html")):
+        sys.exit(f"{options.page}: no page here; build it with ./build.sh web")
+
+    cases, skipped = {}, []
+    for path in sorted(glob.glob(os.path.join(REPOSITORY, "tests", "cases", "**", "*.case"), recursive=True)):
+        if options.only and options.only not in path:
+            continue
+        header, sections = run_case.parse(path)
+        job, reason = job_for(path, header, sections)
+        if job is None:
+            skipped.append((os.path.relpath(path, REPOSITORY), reason))
+        else:
+            cases[job["case"]] = (job, header, sections)
+
+    server = serve(options.page)
+    url = f"http://127.0.0.1:{server.server_address[1]}/" + ("?wait=asyncify" if options.wait == "asyncify" else "")
+    with tempfile.TemporaryDirectory() as work:
+        jobs_file = os.path.join(work, "jobs.json")
+        results_file = os.path.join(work, "results.json")
+        with open(jobs_file, "w") as f:
+            json.dump({"cases": [job for job, _, _ in cases.values()], "only": options.only, "wait": options.wait,
+                       "screenshot": os.path.abspath(options.screenshot) if options.screenshot else None}, f)
+        driver = subprocess.run(["node", os.path.join(HERE, "page_test.mjs"), url, jobs_file, results_file])
+        if driver.returncode != 0 or not os.path.exists(results_file):
+            sys.exit(f"the browser driver failed (status {driver.returncode})")
+        with open(results_file) as f:
+            results = json.load(f)
+    server.shutdown()
+
+    passed = failed = 0
+    for result in results["cases"]:
+        job, header, sections = cases[result["case"]]
+        if options.wait == "asyncify" and STACK_EXHAUSTED in result.get("status_text", ""):
+            skipped.append((f"{result['case']} ({result['program']})", "calls nest too deep for the Asyncify build"))
+            continue
+        failures = compare(job, result["program"], result, header, sections)
+        if failures:
+            failed += 1
+            print(f"FAIL {result['case']} ({result['program']})")
+            for failure in failures:
+                print("  " + failure.replace("\n", "\n  "))
+        else:
+            passed += 1
+    for check in results["checks"]:
+        if check["ok"]:
+            passed += 1
+            print(f"ok   {check['name']}")
+        else:
+            failed += 1
+            print(f"FAIL {check['name']}: {check['message']}")
+    for path, reason in skipped:
+        print(f"skip {path}: {reason}")
+    print(f"the page with the {options.wait} build of the programs:")
+    print(f"web: {passed} passed, {failed} failed, {len(skipped)} skipped")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
