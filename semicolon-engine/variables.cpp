@@ -246,7 +246,7 @@ void Variables::place(std::uint32_t check, Index index) {
 // back.
 void Variables::grow() {
   const std::size_t count = slots_.size() == 0 ? 16 : slots_.size() * 2;
-  if (count > (std::size_t{1} << 32)) {
+  if (static_cast<std::uint64_t>(count) > (std::uint64_t{1} << 32)) {  // in 64 bits: size_t may have 32
     throw std::length_error("too many variables");
   }
   BigArray<Slot> old = std::exchange(slots_, BigArray<Slot>::zeroed(count));
