@@ -9,7 +9,11 @@ namespace semicolon::big_memory {
 
 namespace {
 
+#ifdef __linux__
 constexpr std::size_t mapped = std::size_t{1} << 20;  // blocks from this size on are mapped
+#else
+constexpr std::size_t mapped = SIZE_MAX;  // elsewhere the allocator does it all
+#endif
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
 void advise_huge_pages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t bytes) {
@@ -54,7 +58,7 @@ void* take(std::size_t bytes) {
 
 void* grow(void* memory, std::size_t old_bytes, std::size_t new_bytes) {
 #ifdef MREMAP_MAYMOVE
-  if (old_bytes >= mapped) {
+  if (old_bytes >= mapped) {  // the pages move, not the bytes
     void* moved = ::mremap(memory, old_bytes, new_bytes, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) {
       throw std::bad_alloc();
@@ -74,6 +78,18 @@ void give_back(void* memory, std::size_t bytes) {
     ::munmap(memory, bytes);
   } else {
     std::free(memory);
+  }
+}
+
+void discard(void* memory, std::size_t bytes, std::size_t block_bytes) {
+  if (block_bytes < mapped) {
+    return;  // the allocator's: it stays until the whole block goes
+  }
+  constexpr std::uintptr_t page = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(page - 1);
+  if (end > begin) {
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
   }
 }
 

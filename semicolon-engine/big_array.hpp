@@ -23,6 +23,9 @@ void* take(std::size_t bytes);
 // The first `old_bytes` stay as they were; the rest reads as zero.
 void* grow(void* memory, std::size_t old_bytes, std::size_t new_bytes);
 void give_back(void* memory, std::size_t bytes);
+// Hands the whole pages inside [memory, memory + bytes) of a block of
+// `block_bytes` back to the system; they read as zero after.
+void discard(void* memory, std::size_t bytes, std::size_t block_bytes);
 
 }  // namespace big_memory
 
@@ -74,6 +77,12 @@ class BigArray {
   void push_back(const T& record) {
     *room(1) = record;
     ++size_;
+  }
+
+  // Records [from, to) are no longer needed: their memory may go back to
+  // the system, and they may read as zero after.
+  void discard(std::size_t from, std::size_t to) {
+    big_memory::discard(data_ + from, (to - from) * sizeof(T), capacity_ * sizeof(T));
   }
 
   // Room that is never written costs no memory.

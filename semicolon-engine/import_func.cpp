@@ -32,17 +32,57 @@ bool skipped(SkipRule rule, std::string_view segment) {
   return first < segment.size() && segment[first] == '/';
 }
 
-// Position of the keyword's row in the table: the first row that spells
-// the word exactly.
-std::optional<std::size_t> keyword_index(const Dictionary& dictionary, std::string_view word) {
-  const auto found = std::find_if(dictionary.func.begin(), dictionary.func.end(), [word](const Keyword& keyword) {
-    return keyword.word.size() == word.size() && keyword.word == word;
-  });
-  if (found == dictionary.func.end()) {
+// Byte by byte: the words compared here are a few bytes long, shorter than
+// the call that a general comparison makes.
+bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The rows of a keyword table by their first byte, so that a word is
+// compared with the few rows that could spell it, in the table's order.
+class KeywordIndex {
+ public:
+  explicit KeywordIndex(const Dictionary& dictionary) : rows_(dictionary.func), next_(rows_.size(), none) {
+    first_.fill(none);
+    for (std::size_t row = rows_.size(); row-- > 0;) {
+      if (rows_[row].word.empty()) {
+        first_empty_ = row;
+        continue;
+      }
+      const auto byte = static_cast<unsigned char>(rows_[row].word.front());
+      next_[row] = first_[byte];
+      first_[byte] = row;
+    }
+  }
+
+  // Position of the first row that spells the word exactly.
+  std::optional<std::size_t> find(std::string_view word) const {
+    if (word.empty()) {
+      return first_empty_ == none ? std::nullopt : std::optional<std::size_t>(first_empty_);
+    }
+    for (std::size_t row = first_[static_cast<unsigned char>(word.front())]; row != none; row = next_[row]) {
+      if (same(rows_[row].word, word)) {
+        return row;
+      }
+    }
     return std::nullopt;
   }
-  return static_cast<std::size_t>(found - dictionary.func.begin());
-}
+
+ private:
+  static constexpr std::size_t none = SIZE_MAX;
+  const std::vector<Keyword>& rows_;
+  std::array<std::size_t, 256> first_{};
+  std::vector<std::size_t> next_;
+  std::size_t first_empty_ = none;
+};
 
 // The command word and the three words after it are all that any rule
 // reads, so a huge statement is never cut whole.
@@ -71,7 +111,7 @@ Words split_words(std::string_view segment) {
 Words split_words(const scan::Window& window, std::size_t size) {
   Words words;
   const std::string_view segment(window.at, size);
-  std::uint64_t spaces = window.spaces & scan::below(size);
+  std::uint64_t spaces = window.masks.spaces & scan::below(size);
   std::size_t start = 0;
   for (; words.count < words.word.size() - 1 && spaces != 0; spaces &= spaces - 1) {
     const auto space = static_cast<std::size_t>(std::countr_zero(spaces));
@@ -107,6 +147,15 @@ struct Segment {
   // The hash of the second word when the third is "equ": the name that a
   // declaration would make.
   std::optional<std::uint32_t> name_hash;
+
+  // Whether a part of the text holds no double quote.
+  bool quote_free(std::string_view part) const {
+    if (window == nullptr) {
+      return part.find('"') == std::string_view::npos;
+    }
+    const auto from = static_cast<std::size_t>(part.data() - text.data());
+    return (window->masks.quotes & scan::below(from + part.size()) & ~scan::below(from)) == 0;
+  }
 };
 
 // The text without its double quotes: a view of it when they stand only at
@@ -173,7 +222,11 @@ class Lexing {
   enum class Outcome { go_on, ended, rejected };
 
   Lexing(const Dialect& dialect, const std::shared_ptr<const source_text::Text>& source, Origins* origins)
-      : dialect_(dialect), result_{TokenList(dialect.dictionary.func, source), Variables(source)}, origins_(origins) {
+      : dialect_(dialect),
+        keywords_(dialect.dictionary),
+        result_{TokenList(dialect.dictionary.func, source), Variables(source)},
+        origins_(origins),
+        source_(source->view()) {
     // A statement takes a few bytes of tokens; room never used costs nothing.
     result_.lexems.reserve(source->view().size() / 2 + 16);
   }
@@ -197,16 +250,21 @@ class Lexing {
   bool has_quote(const Segment& segment, std::string_view value, std::string_view& inner) const;
   void add_value_token(const Segment& segment, std::string_view value, bool built, Role role);
   void add_undefined(std::string_view value, bool built, Role role);
-  void declare(const Keyword& declaration, const Words& words, std::optional<std::uint32_t> name_hash);
+  void declare(const Keyword& declaration, const Words& words, std::optional<std::uint32_t> name_hash,
+               bool quote_free);
+  void expect_more(const char* at);
   void plus_pair(const Words& words);
 
   const Dialect& dialect_;
+  const KeywordIndex keywords_;
   LexResult result_;
   Origins* origins_;
   std::size_t line_ = 0;
   // Reused from segment to segment: most statements then allocate nothing.
   std::string value_;
   std::string scratch_;
+  std::string_view source_;
+  std::size_t next_estimate_ = 1024;  // the table's size at which to estimate again
 };
 
 // The segment with every occurrence of the command word made one space,
@@ -242,7 +300,7 @@ bool Lexing::has_quote(const Segment& segment, std::string_view value, std::stri
   }
   const auto from = static_cast<std::size_t>(value.data() - segment.text.data());
   const std::size_t end = segment.text.size();
-  const std::uint64_t quotes = segment.window->quotes & scan::below(end) & ~scan::below(from);
+  const std::uint64_t quotes = segment.window->masks.quotes & scan::below(end) & ~scan::below(from);
   if (end - from >= 2 && quotes == ((std::uint64_t{1} << from) | (std::uint64_t{1} << (end - 1)))) {
     inner = value.substr(1, value.size() - 2);
   }
@@ -303,25 +361,41 @@ void Lexing::add_undefined(std::string_view value, bool built, Role role) {
   note_token();
 }
 
-void Lexing::declare(const Keyword& declaration, const Words& words, std::optional<std::uint32_t> name_hash) {
+void Lexing::declare(const Keyword& declaration, const Words& words, std::optional<std::uint32_t> name_hash,
+                     bool quote_free) {
   if (words.count < 3) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
   }
-  if (words.word[2] != "equ") {
+  if (!same(words.word[2], "equ")) {
     return;
   }
   if (words.count < 4) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
   }
-  const Variable variable{unquoted(words.word[3], scratch_), declaration.tag};
+  const std::string_view value = words.word[3];
+  const Variable variable{quote_free ? value : unquoted(value, scratch_), declaration.tag};
   Variables& variables = result_.variables;
   variables.assign(words.word[1], name_hash ? *name_hash : Variables::hash_of(words.word[1]), variable);
+  if (variables.size() >= next_estimate_) {
+    expect_more(words.word[1].data());
+  }
+}
+
+// A script that declares names at a steady rate would have its table
+// rebuilt at every doubling: the rate so far tells how many are coming,
+// and the table takes room for them at once, up to eight times its size.
+void Lexing::expect_more(const char* at) {
+  const std::size_t names = result_.variables.size();
+  next_estimate_ = 2 * names;
+  const auto read = static_cast<std::size_t>(at - source_.data()) + 1;
+  const double expected = static_cast<double>(names) * static_cast<double>(source_.size()) / static_cast<double>(read);
+  result_.variables.reserve(static_cast<std::size_t>(std::min(expected, 8.0 * static_cast<double>(names))));
 }
 
 // Two known names with a spaced "+" between them store the bare number 123
 // under the names joined by "+".
 void Lexing::plus_pair(const Words& words) {
-  if (words.count < 4 || words.word[2] != "+") {
+  if (words.count < 4 || !same(words.word[2], "+")) {
     return;
   }
   Variables& variables = result_.variables;
@@ -337,7 +411,7 @@ void Lexing::plus_pair(const Words& words) {
 
 Lexing::Outcome Lexing::process(const Segment& segment) {
   const std::string_view command_word = trimmed(segment.words.word[0]);
-  const auto index = keyword_index(dialect_.dictionary, command_word);
+  const auto index = keywords_.find(command_word);
   if (index) {
     result_.lexems.add_command(*index);
     note_token();
@@ -352,7 +426,7 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
   const bool built = value_text(segment, command_word, value);
   add_value_token(segment, value, built, role);
   if (role == Role::declaration) {
-    declare(*keyword, segment.words, segment.name_hash);
+    declare(*keyword, segment.words, segment.name_hash, segment.quote_free(segment.words.word[3]));
   }
   if (dialect_.plus_pair) {
     plus_pair(segment.words);
@@ -360,19 +434,17 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
   return role == Role::ending ? Outcome::ended : Outcome::go_on;
 }
 
-// The next segment from `at` on: through a window when the segment and its
-// ";" fit in one, else by searching. False for the last segment, which no
-// ";" ends.
-bool next_segment(const char* at, const char* end, Segment& segment, scan::Window& window) {
-  if (scan::available && static_cast<std::size_t>(end - at) >= scan::window_size) {
-    window = scan::window_at(at);
-    if (window.semicolons != 0) {
-      const auto size = static_cast<std::size_t>(std::countr_zero(window.semicolons));
-      segment.text = std::string_view(at, size);
-      segment.words = split_words(window, size);
-      segment.window = &window;
-      return true;
-    }
+// The next segment from `at` on: through its window when the segment and
+// its ";" fit in one, else by searching. False for the last segment, which
+// no ";" ends.
+bool next_segment(const char* at, const char* end, scan::Blocks& blocks, Segment& segment, scan::Window& window) {
+  window = blocks.window(at);
+  if (window.masks.semicolons != 0) {
+    const auto size = static_cast<std::size_t>(std::countr_zero(window.masks.semicolons));
+    segment.text = std::string_view(at, size);
+    segment.words = split_words(window, size);
+    segment.window = &window;
+    return true;
   }
   const std::string_view rest(at, static_cast<std::size_t>(end - at));
   const std::size_t semicolon = rest.find(';');
@@ -388,7 +460,8 @@ bool next_segment(const char* at, const char* end, Segment& segment, scan::Windo
 class Segments {
  public:
   Segments(std::string_view source, const Variables& variables)
-      : at_(text::left_trim(source).data()), end_(source.data() + source.size()), variables_(variables) {}
+      : at_(text::left_trim(source).data()), end_(source.data() + source.size()), blocks_(source),
+        variables_(variables) {}
 
   // The next segment, or null after the last; valid until the next call.
   const Segment* next() {
@@ -406,7 +479,7 @@ class Segments {
   }
 
  private:
-  static constexpr std::size_t ahead = 4;
+  static constexpr std::size_t ahead = 8;
   struct Cut {
     Segment segment;
     scan::Window window;
@@ -414,10 +487,10 @@ class Segments {
 
   void cut(Cut& cut) {
     Segment& segment = cut.segment;
-    cut_all_ = !next_segment(at_, end_, segment, cut.window);
+    cut_all_ = !next_segment(at_, end_, blocks_, segment, cut.window);
     at_ += segment.text.size() + 1;
     segment.name_hash.reset();
-    if (segment.words.count == 4 && segment.words.word[2] == "equ") {
+    if (segment.words.count == 4 && same(segment.words.word[2], "equ")) {
       segment.name_hash = Variables::hash_of(segment.words.word[1]);
       variables_.prefetch(*segment.name_hash);
     }
@@ -425,6 +498,7 @@ class Segments {
 
   const char* at_;
   const char* const end_;
+  scan::Blocks blocks_;
   const Variables& variables_;
   std::array<Cut, ahead> ring_{};
   std::size_t first_ = 0;

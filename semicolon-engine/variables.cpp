@@ -1,8 +1,8 @@
 #include "variables.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -13,11 +13,17 @@ namespace semicolon {
 
 namespace {
 
-constexpr std::uint8_t live_flag = 1;
-constexpr std::uint8_t value_flag = 2;
-constexpr unsigned name_shift = 2;   // two bits: where the name lies
-constexpr unsigned value_shift = 4;  // two bits: where the value lies
+constexpr unsigned flags_shift = 26;
+constexpr std::uint32_t name_size_limit = (std::uint32_t{1} << flags_shift) - 1;
+constexpr std::uint32_t live_flag = 1;
+constexpr std::uint32_t value_flag = 2;
+constexpr unsigned name_place_shift = 2;   // two bits: where the name lies
+constexpr unsigned value_place_shift = 4;  // two bits: where the value lies
+constexpr unsigned tag_shift = 24;
+constexpr std::uint32_t value_size_limit = (std::uint32_t{1} << tag_shift) - 1;
 constexpr std::size_t short_text = 4096;  // longer copies get a string of their own
+
+std::uint32_t flags(const auto& record) { return record.name_size_flags >> flags_shift; }
 
 std::uint64_t load(const char* at, std::size_t count) {
   std::uint64_t word = 0;
@@ -66,37 +72,44 @@ std::uint32_t Variables::hash_of(std::string_view name) {
   return static_cast<std::uint32_t>(hash >> 32);
 }
 
-std::string_view Variables::text(Slice slice, unsigned place) const {
+std::string_view Variables::text(std::uint32_t offset, std::uint32_t size, unsigned place) const {
   switch (place) {
     case in_source:
-      return {source_view_.data() + slice.offset, slice.size};
+      return {source_view_.data() + offset, size};
     case in_store:
-      return {store_.data() + slice.offset, slice.size};
+      return {store_.data() + offset, size};
     default:
-      return owned_[slice.offset];
+      return owned_[offset];
   }
 }
 
 std::string_view Variables::name_of(const Record& record) const {
-  return text(record.name, (record.flags >> name_shift) & 3U);
+  return text(record.name_offset, record.name_size_flags & name_size_limit, (flags(record) >> name_place_shift) & 3U);
 }
 
 Entry Variables::entry_of(const Record& record) const {
-  if ((record.flags & value_flag) == 0) {
+  const std::uint32_t bits = flags(record);
+  if ((bits & value_flag) == 0) {
     return std::nullopt;
   }
-  return Variable{text(record.value, (record.flags >> value_shift) & 3U), tags_[record.tag]};
+  return Variable{text(record.value_offset, record.value_size_tag & value_size_limit, (bits >> value_place_shift) & 3U),
+                  tags_[record.value_size_tag >> tag_shift]};
 }
 
-// The record of that name, live or erased, or none.
-Variables::Index Variables::probe(std::string_view name, std::uint32_t check) const {
-  if (slots_.size() == 0) {
+// The record of that name, live or erased, or none; then `empty` is the
+// slot where the name would go.
+Variables::Index Variables::probe(std::string_view name, std::uint32_t check, std::size_t* empty) const {
+  const std::size_t count = slots_.size();
+  if (count == 0) {
     return none;
   }
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = count - 1;
   for (std::size_t i = check >> shift_;; i = (i + 1) & mask) {
     const Slot slot = slots_[i];
     if (slot.ref == 0) {
+      if (empty != nullptr) {
+        *empty = i;
+      }
       return none;
     }
     if (slot.check == check && name_of(records_[slot.ref - 1]) == name) {
@@ -107,7 +120,7 @@ Variables::Index Variables::probe(std::string_view name, std::uint32_t check) co
 
 Variables::Index Variables::index_of(std::string_view name) const {
   const Index index = probe(name, hash_of(name));
-  return index != none && (records_[index].flags & live_flag) != 0 ? index : none;
+  return index != none && (flags(records_[index]) & live_flag) != 0 ? index : none;
 }
 
 std::optional<Entry> Variables::find(std::string_view name) const {
@@ -119,66 +132,84 @@ std::optional<Entry> Variables::find(std::string_view name) const {
 }
 
 std::optional<Entry> Variables::at(Index index) const {
-  if ((records_[index].flags & live_flag) == 0) {
+  if ((flags(records_[index]) & live_flag) == 0) {
     return std::nullopt;
   }
   return entry_of(records_[index]);
 }
 
-// Where the text will be found: its place in the source, or a copy.
-Variables::Slice Variables::keep(std::string_view text, unsigned& place) {
-  if (inside(text, source_view_)) {
-    const auto offset = static_cast<std::size_t>(text.data() - source_view_.data());
-    if (offset <= UINT32_MAX && text.size() <= UINT32_MAX) {
-      place = in_source;
-      return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(text.size())};
+// Where the text will be found: its offset in the source, or a copy's; for
+// a text in owned_ the size is left 0.
+std::uint32_t Variables::keep(std::string_view text, std::size_t size_limit, unsigned& place, std::uint32_t& size) {
+  if (text.size() <= size_limit) {
+    size = static_cast<std::uint32_t>(text.size());
+    if (inside(text, source_view_)) {
+      const auto offset = static_cast<std::size_t>(text.data() - source_view_.data());
+      if (offset <= UINT32_MAX) {
+        place = in_source;
+        return static_cast<std::uint32_t>(offset);
+      }
     }
-  }
-  if (text.size() < short_text && store_.size() + text.size() <= UINT32_MAX) {
-    place = in_store;
-    const Slice slice{static_cast<std::uint32_t>(store_.size()), static_cast<std::uint32_t>(text.size())};
-    store_.append(text);
-    return slice;
+    if (text.size() < short_text && store_.size() + text.size() <= UINT32_MAX) {
+      place = in_store;
+      const auto offset = static_cast<std::uint32_t>(store_.size());
+      store_.append(text);
+      return offset;
+    }
   }
   if (owned_.size() >= UINT32_MAX) {
     throw std::length_error("too many long variable texts");
   }
   place = in_owned;
+  size = 0;
   owned_.emplace_back(text);
-  return {static_cast<std::uint32_t>(owned_.size() - 1), 0};
+  return static_cast<std::uint32_t>(owned_.size() - 1);
 }
 
 void Variables::set_entry(Record& record, const Entry& entry) {
-  const auto name_bits = static_cast<std::uint8_t>(record.flags & (3U << name_shift));
-  if (!entry) {
-    record.flags = static_cast<std::uint8_t>(name_bits | live_flag);
-    record.value = {};
-    record.tag = 0;
-    return;
+  const std::uint32_t name_bits = record.name_size_flags & (name_size_limit | (3U << (flags_shift + name_place_shift)));
+  std::uint32_t bits = live_flag;
+  record.value_offset = 0;
+  record.value_size_tag = 0;
+  if (entry) {
+    unsigned place = in_source;
+    std::uint32_t size = 0;
+    record.value_offset = keep(entry->value, value_size_limit, place, size);
+    record.value_size_tag = size | (tag_number(entry->tag) << tag_shift);
+    bits |= value_flag | (place << value_place_shift);
   }
-  unsigned place = in_source;
-  record.value = keep(entry->value, place);
-  record.tag = tag_number(entry->tag);
-  record.flags = static_cast<std::uint8_t>(name_bits | live_flag | value_flag | (place << value_shift));
+  record.name_size_flags = name_bits | (bits << flags_shift);
 }
 
-std::uint8_t Variables::tag_number(std::string_view tag) {
+std::uint32_t Variables::tag_number(std::string_view tag) {
+  // The tags of one keyword table are the same views every time.
+  if (!tags_.empty() && tags_[last_tag_].data() == tag.data() && tags_[last_tag_].size() == tag.size()) {
+    return last_tag_;
+  }
   for (std::size_t i = 0; i < tags_.size(); ++i) {
     if (tags_[i] == tag) {
-      return static_cast<std::uint8_t>(i);
+      last_tag_ = static_cast<std::uint32_t>(i);
+      return last_tag_;
     }
   }
-  if (tags_.size() > UINT8_MAX) {
+  if (tags_.size() > 0xFF) {
     throw std::length_error("too many type tags");
   }
   tags_.push_back(tag);
-  return static_cast<std::uint8_t>(tags_.size() - 1);
+  last_tag_ = static_cast<std::uint32_t>(tags_.size() - 1);
+  return last_tag_;
 }
 
 Variables::Index Variables::assign(std::string_view name, std::uint32_t check, const Entry& entry) {
-  Index index = probe(name, check);
+  // At most seven in ten slots in use, so that probe runs stay short; the
+  // table grows before the lookup, so that the lookup finds the new slot.
+  if ((records_.size() + 1) * 10 > slots_.size() * 7) {
+    grow(slots_.size() == 0 ? 16 : slots_.size() * 2);
+  }
+  std::size_t empty = 0;
+  Index index = probe(name, check, &empty);
   if (index != none) {
-    if ((records_[index].flags & live_flag) == 0) {
+    if ((flags(records_[index]) & live_flag) == 0) {
       ++live_;  // an erased name comes back in its old record
     }
     set_entry(records_[index], entry);
@@ -187,18 +218,15 @@ Variables::Index Variables::assign(std::string_view name, std::uint32_t check, c
   if (records_.size() >= none - 1) {
     throw std::length_error("too many variables");
   }
-  // At most seven in ten slots in use, so that probe runs stay short.
-  if ((records_.size() + 1) * 10 > slots_.size() * 7) {
-    grow();
-  }
   index = static_cast<Index>(records_.size());
-  Record record;
+  Record record{};
   unsigned place = in_source;
-  record.name = keep(name, place);
-  record.flags = static_cast<std::uint8_t>(place << name_shift);
+  std::uint32_t size = 0;
+  record.name_offset = keep(name, name_size_limit, place, size);
+  record.name_size_flags = size | (place << (flags_shift + name_place_shift));
   set_entry(record, entry);
   records_.push_back(record);
-  this->place(check, index);
+  slots_[empty] = Slot{check, index + 1};
   ++live_;
   return index;
 }
@@ -209,26 +237,30 @@ bool Variables::erase(std::string_view name) {
     return false;
   }
   Record& record = records_[index];
-  record.flags = static_cast<std::uint8_t>(record.flags & (3U << name_shift));  // keeps only the name
+  // Only the name stays, so that the name keeps its record.
+  record.name_size_flags &= name_size_limit | (3U << (flags_shift + name_place_shift));
   --live_;
   return true;
 }
 
 void Variables::set_value(Index index, std::string value) {
   Record& record = records_[index];
-  if ((record.flags & value_flag) == 0) {
+  const std::uint32_t bits = flags(record);
+  if ((bits & value_flag) == 0) {
     return;
   }
-  if (((record.flags >> value_shift) & 3U) == in_owned) {
-    owned_[record.value.offset] = std::move(value);
+  if (((bits >> value_place_shift) & 3U) == in_owned) {
+    owned_[record.value_offset] = std::move(value);
     return;
   }
   if (owned_.size() >= UINT32_MAX) {
     throw std::length_error("too many long variable texts");
   }
   owned_.push_back(std::move(value));
-  record.value = {static_cast<std::uint32_t>(owned_.size() - 1), 0};
-  record.flags = static_cast<std::uint8_t>((record.flags & ~(3U << value_shift)) | (in_owned << value_shift));
+  record.value_offset = static_cast<std::uint32_t>(owned_.size() - 1);
+  record.value_size_tag &= ~value_size_limit;
+  record.name_size_flags = (record.name_size_flags & ~(3U << (flags_shift + value_place_shift))) |
+                           (static_cast<std::uint32_t>(in_owned) << (flags_shift + value_place_shift));
 }
 
 void Variables::place(std::uint32_t check, Index index) {
@@ -240,21 +272,39 @@ void Variables::place(std::uint32_t check, Index index) {
   slots_[i] = Slot{check, index + 1};
 }
 
-// Twice the slots. Each slot's home comes from the hash bits that it keeps,
-// so no name is read or hashed again; and since a home is the top bits of
-// those, the slots come out in nearly the order they had, written front to
-// back.
-void Variables::grow() {
-  const std::size_t count = slots_.size() == 0 ? 16 : slots_.size() * 2;
+void Variables::reserve(std::size_t names) {
+  constexpr std::uint64_t most = std::uint64_t{1} << 32;
+  const std::uint64_t count = std::bit_ceil(std::min<std::uint64_t>(names, most) * 10 / 7 + 1);
+  if (count > most || count > SIZE_MAX || count <= slots_.size()) {
+    return;
+  }
+  try {
+    grow(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    // Only room asked for ahead: the table grows as it fills instead.
+  }
+}
+
+// More slots, a power of two of them. Each slot's home comes from the hash
+// bits that it keeps, so no name is read or hashed again; and since a home
+// is the top bits of those, the slots come out in nearly the order they
+// had, written front to back, and each part of the old array can be given
+// back once it has been read.
+void Variables::grow(std::size_t count) {
   if (static_cast<std::uint64_t>(count) > (std::uint64_t{1} << 32)) {  // in 64 bits: size_t may have 32
     throw std::length_error("too many variables");
   }
   BigArray<Slot> old = std::exchange(slots_, BigArray<Slot>::zeroed(count));
   shift_ = 32 - static_cast<unsigned>(std::countr_zero(count));
-  for (std::size_t i = 0; i < old.size(); ++i) {
-    if (old[i].ref != 0) {
-      place(old[i].check, old[i].ref - 1);
+  constexpr std::size_t part = (std::size_t{2} << 20) / sizeof(Slot);
+  for (std::size_t from = 0; from < old.size(); from += part) {
+    const std::size_t to = std::min(from + part, old.size());
+    for (std::size_t i = from; i < to; ++i) {
+      if (old[i].ref != 0) {
+        place(old[i].check, old[i].ref - 1);
+      }
     }
+    old.discard(from, to);
   }
 }
 

@@ -75,45 +75,51 @@ class Variables {
   // Replaces the value slot of a live entry that has one.
   void set_value(Index index, std::string value);
 
+  // Slots for about this many names, so that a table that will be large
+  // is not rebuilt at every doubling on the way.
+  void reserve(std::size_t names);
+
   std::size_t size() const { return live_; }
   bool empty() const { return live_ == 0; }
 
  private:
-  struct Slice {
-    std::uint32_t offset = 0;
-    std::uint32_t size = 0;
-  };
   // Where a text lies: in the source, in store_ or, whole, in owned_.
   enum Place : std::uint8_t { in_source = 0, in_store = 1, in_owned = 2 };
+  // Sixteen bytes: the places of the name and the value, each an offset
+  // and a size, with the record's flags in the top bits of the name's size
+  // and its tag's number in the top byte of the value's size. A text longer
+  // than its size field holds goes to owned_, where the offset finds it.
   struct Record {
-    Slice name;
-    Slice value;
-    std::uint8_t tag = 0;    // its place in tags_
-    std::uint8_t flags = 0;  // live, has_value, the places of name and value
+    std::uint32_t name_offset;
+    std::uint32_t name_size_flags;
+    std::uint32_t value_offset;
+    std::uint32_t value_size_tag;
   };
   struct Slot {
-    std::uint32_t check = 0;  // 32 bits of the name's hash; they also give its home
-    std::uint32_t ref = 0;    // record number + 1; 0 for an empty slot
+    std::uint32_t check;  // 32 bits of the name's hash; they also give its home
+    std::uint32_t ref;    // record number + 1; 0 for an empty slot
   };
-  std::string_view text(Slice slice, unsigned place) const;
+
+  std::string_view text(std::uint32_t offset, std::uint32_t size, unsigned place) const;
   std::string_view name_of(const Record& record) const;
   Entry entry_of(const Record& record) const;
-  Index probe(std::string_view name, std::uint32_t check) const;
-  Slice keep(std::string_view text, unsigned& place);
+  Index probe(std::string_view name, std::uint32_t check, std::size_t* empty = nullptr) const;
+  std::uint32_t keep(std::string_view text, std::size_t size_limit, unsigned& place, std::uint32_t& size);
   void set_entry(Record& record, const Entry& entry);
-  std::uint8_t tag_number(std::string_view tag);
+  std::uint32_t tag_number(std::string_view tag);
   void place(std::uint32_t check, Index index);
-  void grow();
+  void grow(std::size_t count);
 
   std::shared_ptr<const source_text::Text> source_;
   std::string_view source_view_;
   BigArray<Record> records_;
-  BigArray<Slot> slots_;        // a power of two of them, or none
-  unsigned shift_ = 32;         // check >> shift_ is a check's home slot
+  BigArray<Slot> slots_;  // a power of two of them, or none
+  unsigned shift_ = 32;   // check >> shift_ is a check's home slot
   std::size_t live_ = 0;
   std::string store_;  // copied texts of fewer than 2^32 bytes in all
   std::vector<std::string> owned_;
   std::vector<std::string_view> tags_;
+  std::uint32_t last_tag_ = 0;
 };
 
 }  // namespace semicolon

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "console.hpp"
 #include "import_func.hpp"
 #include "number_text.hpp"
+#include "source_text.hpp"
 #include "semicolon-interpreter-core/dictionary.hpp"
 #include "semicolon-interpreter/dictionary.hpp"
 
@@ -227,6 +230,17 @@ TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
   EXPECT_EQ(core_lexed.printed, "");
 }
 
+// Lexing finds most names that a LOG gives; the others, declared further
+// down, are looked up by the walk.
+TEST(SemicolonExecutor, ManyDeclarationsAreFoundFromAnywhere) {
+  std::string source;
+  for (int i = 0; i < 5000; ++i) {
+    source.append("_str v").append(std::to_string(i)).append(" equ w").append(std::to_string(i)).append(";\n");
+  }
+  source += "LOG v4999;\nLOG v0;\nLOG v2500;\nLOG later;\n_str later equ l;\nDELETE v0;\nLOG v17;\nLOG v0;\nEND;\n";
+  EXPECT_EQ(run_capturing(full, source), "w4999\nw0\nw2500\nl\nw17\nVariable v0 not exist!\n");
+}
+
 TEST(SemicolonExecutor, EachSetActsOnItsOwnKeywords) {
   const struct {
     const semicolon::Dialect& dialect;
@@ -278,37 +292,70 @@ TEST(SemicolonRoles, KeywordsActAsTheirRowsSay) {
   EXPECT_THROW(lex_text(renamed, "_txt a;STOP;"), semicolon::LexError);
 }
 
-TEST(SemicolonVariables, EntriesSurviveGrowthErasureAndReplacement) {
+// Erases every other name, then adds as many again with growth on the way.
+void check_growth(int count) {
   semicolon::Variables v;
   const auto name = [](int i) { return std::string("v").append(std::to_string(i)); };
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < count; ++i) {
     v.assign(name(i), semicolon::Variable{std::to_string(i), "str"});
   }
-  for (int i = 0; i < 5000; i += 2) {
+  for (int i = 0; i < count; i += 2) {
     EXPECT_TRUE(v.erase(name(i)));
   }
   EXPECT_FALSE(v.erase(name(0)));
-  for (int i = 5000; i < 10000; ++i) {  // growth rebuilds the table over the erased places
+  v.assign(name(2), semicolon::Variable{"back", "int"});  // an erased name comes back
+  for (int i = count; i < 2 * count; ++i) {  // growth rebuilds the table over the erased places
     v.assign(name(i), i % 3 == 0 ? semicolon::Entry{} : semicolon::Variable{std::to_string(i), "int"});
   }
   v.assign(name(1), semicolon::Variable{"again", "float"});
   v.assign("", semicolon::Variable{"empty name", "str"});
-  EXPECT_EQ(v.size(), 2500U + 5000U + 1U);
-  for (int i = 0; i < 10000; ++i) {
+  EXPECT_EQ(v.size(), static_cast<std::size_t>(count / 2 + 1 + count + 1));
+  for (int i = 0; i < 2 * count; ++i) {
     const auto entry = v.find(name(i));
-    if (i < 5000 && i % 2 == 0) {
+    if (i < count && i % 2 == 0 && i != 2) {
       EXPECT_FALSE(entry) << i;
-    } else if (i >= 5000 && i % 3 == 0) {
+    } else if (i >= count && i % 3 == 0) {
       ASSERT_TRUE(entry) << i;
       EXPECT_FALSE(entry->has_value()) << i;
     } else {
       ASSERT_TRUE(entry && entry->has_value()) << i;
-      EXPECT_EQ((*entry)->value, i == 1 ? "again" : std::to_string(i)) << i;
+      EXPECT_EQ((*entry)->value, i == 1 ? "again" : i == 2 ? "back" : std::to_string(i)) << i;
+      EXPECT_EQ((*entry)->tag, i == 1 ? "float" : i == 2 || i >= count ? "int" : "str") << i;
     }
   }
   ASSERT_TRUE(v.find(""));
   EXPECT_EQ((*v.find(""))->value, "empty name");
   EXPECT_FALSE(v.contains("v"));
+}
+
+TEST(SemicolonVariables, EntriesSurviveGrowthErasureAndReplacement) {
+  check_growth(5000);
+  check_growth(200000);  // arrays of megabytes: taken from the system and grown by moving pages
+}
+
+// A text in the script is kept as its place there; others are copied.
+TEST(SemicolonVariables, TextsLieInTheScriptOrInCopies) {
+  const std::string script = "_str name equ value;";
+  auto bytes = std::make_unique<char[]>(script.size());
+  std::copy(script.begin(), script.end(), bytes.get());
+  const auto source = std::make_shared<const source_text::Text>(std::move(bytes), 0, script.size());
+  const std::string_view text = source->view();
+  semicolon::Variables v(source);
+  v.assign(text.substr(5, 4), semicolon::Variable{text.substr(14, 5), "str"});
+  v.assign("long", semicolon::Variable{std::string(5000, 'x'), "int"});
+  v.assign("short", semicolon::Variable{std::string("brief"), "float"});
+  const auto in_script = v.find("name");
+  ASSERT_TRUE(in_script && in_script->has_value());
+  EXPECT_EQ((*in_script)->value.data(), text.data() + 14);
+  EXPECT_EQ((*v.find("long"))->value, std::string(5000, 'x'));
+  EXPECT_EQ((*v.find("short"))->value, "brief");
+  for (const char* line : {"typed", "typed again"}) {  // as INPUT stores a line
+    v.set_value(v.index_of("name"), line);
+    EXPECT_EQ((*v.find("name"))->value, line);
+    EXPECT_EQ((*v.find("name"))->tag, "str");
+  }
+  v.set_value(v.assign("pair", semicolon::Entry{}), "ignored");  // no value slot to write
+  EXPECT_FALSE(v.find("pair")->has_value());
 }
 
 TEST(SemicolonTokens, LongTextsAndNumbersSurviveTheEncoding) {
@@ -326,6 +373,28 @@ TEST(SemicolonTokens, LongTextsAndNumbersSurviveTheEncoding) {
   EXPECT_EQ(described, (Tokens{"func _float", "string '" + long_text + "'", "undefined ''", "number 0",
                                "number -340282366920938463463374607431768211456"}));
   EXPECT_THROW(list.add_command(full_keyword_set::dictionary.func.size()), semicolon::UnknownKeyword);
+}
+
+TEST(SemicolonTokens, KeywordsPastTheSixtyThirdRowTakeAByteMore) {
+  std::vector<std::string> words;
+  std::vector<semicolon::Keyword> rows;
+  for (int i = 0; i < 70; ++i) {
+    words.push_back(std::string("K").append(std::to_string(i)));
+  }
+  for (const auto& word : words) {
+    rows.push_back({word, semicolon::Role::inert, ""});
+  }
+  semicolon::TokenList list(rows);
+  for (const std::size_t row : {69, 62, 63, 0}) {
+    list.add_command(row);
+    list.add_undefined(std::string("v").append(std::to_string(row)));
+  }
+  std::vector<std::string> described;
+  for (const auto& token : list.to_vector()) {
+    described.push_back(describe(token));
+  }
+  EXPECT_EQ(described, (Tokens{"func K69", "undefined 'v69'", "func K62", "undefined 'v62'", "func K63",
+                               "undefined 'v63'", "func K0", "undefined 'v0'"}));
 }
 
 }  // namespace
