@@ -561,6 +561,19 @@ def destroyed_from_outside(ctx):
     expect_ended(run, ["before", "after", "done"])
 
 
+@scenario
+def destroyed_while_hidden(ctx):
+    """A window that another client destroys before the loop shows it ends
+    the loop at once, as a close would."""
+    run = ctx.run('_str x equ a\nuse(canvas)\ncanvas.create-line(0, 0, 10, 10)\nlog("waiting")\ninput(x)\n'
+                  'canvas.loop-window()\nlog("after")\ncanvas.init-canvas(200, 200, Again)\nend\n',
+                  stdin=subprocess.PIPE)
+    check(run.printed_so_far(1) == ["waiting"], "no prompt before the input")
+    ctx.probe("destroy", run.window(mapped=False))
+    run.end_input()
+    expect_ended(run, ["waiting", "after"])
+
+
 def expect_lost(run, printed):
     status, out, err = run.finish()
     check(status > 0, f"exit status {status}")
@@ -700,8 +713,43 @@ def under_manager(ctx, command):
     expect_ended(run, ["looping", "closed"])
 
 
+def framed(ctx, run):
+    """The window and the manager's frame around it, once the manager has
+    framed it: a window destroyed before the manager set its properties on it
+    would miss what their deletion with the window does to the program."""
+    window = run.window()
+    info_when(ctx, window, lambda i: "no frame extents" if i["frame"] == "none" else None, "framing")
+    frame = ctx.probe("toplevel", window).strip()
+    check(frame != window, f"the manager did not frame {window}")
+    return window, frame
+
+
+def destroyed_under_manager(ctx, command):
+    """Under a window manager, a window that another client destroys, by its
+    own id as `xdotool windowclose` does or by its frame's, ends the loop as a
+    close does; a connection that the server drops still ends the run with
+    the one-line report."""
+    ctx.start_manager(command)
+    closed = lambda run: expect_ended(run, ["before", "after", "done"])
+    lost = lambda run: expect_lost(run, "before\n")
+    # The frame comes last: a manager whose frame someone else destroyed may
+    # manage no window after it.
+    cases = [("window destroyed", "destroy", "window", closed),
+             ("connection killed", "kill", "window", lost),
+             ("frame destroyed", "destroy", "frame", closed)]
+    for what, action, target, expect in cases:
+        run = ctx.run(AFTER_THE_LOOP)
+        window, frame = framed(ctx, run)
+        ctx.probe(action, frame if target == "frame" else window)
+        try:
+            expect(run)
+        except Failure as failure:
+            raise Failure(f"{what}: {failure}") from None
+
+
 for _name, _command in MANAGERS.items():
     SCENARIOS[f"under-{_name}"] = lambda ctx, command=_command: under_manager(ctx, command)
+    SCENARIOS[f"destroyed-under-{_name}"] = lambda ctx, command=_command: destroyed_under_manager(ctx, command)
 
 
 def picture(ctx, script_path, png_path):

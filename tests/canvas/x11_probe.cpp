@@ -9,6 +9,8 @@
 //   x11_probe moveresize WINDOW W H  asks the window manager to resize it
 //   x11_probe cover WINDOW         covers it with another window, then uncovers it
 //   x11_probe destroy WINDOW       destroys it from outside
+//   x11_probe toplevel WINDOW      prints the child of the root that holds it:
+//                                  a window manager's frame, or the window
 //   x11_probe kill WINDOW          ends its owner's connection to the server
 //   x11_probe manager TIMEOUT_MS   waits for a window manager, prints its name
 // Exit status 0 on success, 1 with a message on standard error otherwise.
@@ -289,6 +291,27 @@ int destroy(Display* d, Window w) {
   return 0;
 }
 
+int toplevel(Display* d, Window w) {
+  for (;;) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count) == 0) {
+      std::fprintf(stderr, "x11_probe: no such window\n");
+      return 1;
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+    if (parent == root) {
+      std::printf("0x%lx\n", w);
+      return 0;
+    }
+    w = parent;
+  }
+}
+
 // What `xdotool windowkill` does: the server drops the owner's connection.
 int kill_client(Display* d, Window w) {
   XKillClient(d, w);
@@ -346,7 +369,8 @@ Window window_arg(const char* text) { return static_cast<Window>(std::strtoul(te
 
 int run(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: x11_probe find|info|ppm|close|resize|moveresize|cover|destroy|kill|manager ...\n");
+    std::fprintf(stderr,
+                 "usage: x11_probe find|info|ppm|close|resize|moveresize|cover|destroy|toplevel|kill|manager ...\n");
     return 1;
   }
   const Display_ display;
@@ -380,6 +404,9 @@ int run(int argc, char** argv) {
   }
   if (action == "destroy") {
     return destroy(display.handle, w);
+  }
+  if (action == "toplevel") {
+    return toplevel(display.handle, w);
   }
   if (action == "kill") {
     return kill_client(display.handle, w);

@@ -325,16 +325,25 @@ void window::show_until_closed(const std::vector<Segment>& visible) {
     destroy();
     return;
   }
+  if (x11::gone(window_handle)) {
+    // Showing it would wait for ever for the window to map.
+    x11::destroy_gone(window_handle, destroy);
+    return;
+  }
   call.ShowWindow(window_handle);
   draw(visible);
-  SDL_Event event;
+  SDL_Event event{};
   while (call.WaitEvent(&event) != 0 && !closes(event)) {
     hold_minimum_size(event);
     if (needs_drawing(event)) {
       draw(visible);
     }
   }
-  destroy();
+  if (x11::destroyed(event)) {
+    x11::destroy_gone(window_handle, destroy);
+  } else {
+    destroy();
+  }
 }
 
 }  // namespace line::libs::canvas

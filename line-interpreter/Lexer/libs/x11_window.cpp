@@ -62,6 +62,11 @@ void clear_top_level_hints(const Handle& h) {
   }
 }
 
+// The toolkit waits for an UnmapNotify of the window it hides.
+Bool is_unmap_of(Display*, XEvent* event, XPointer window) {
+  return event->type == UnmapNotify && event->xunmap.window == *reinterpret_cast<::Window*>(window);
+}
+
 }  // namespace
 
 bool answers() {
@@ -112,6 +117,33 @@ bool destroyed(const SDL_Event& event) {
   }
   const XEvent& x = event.syswm.msg->msg.x11.event;
   return x.type == DestroyNotify && x.xdestroywindow.window == adopted;
+}
+
+bool gone(SDL_Window* window) {
+  const Handle h = handle_of(window);
+  XWindowAttributes attributes;
+  // The request about a window that is gone fails, and on_error lets it.
+  return h.display != nullptr && XGetWindowAttributes(h.display, h.window, &attributes) == 0;
+}
+
+void destroy_gone(SDL_Window* window, void (*destroy)()) {
+  Handle h = handle_of(window);
+  if (h.display == nullptr) {
+    destroy();
+    return;
+  }
+  XEvent unmap{};
+  unmap.xunmap.type = UnmapNotify;
+  unmap.xunmap.send_event = True;
+  unmap.xunmap.display = h.display;
+  unmap.xunmap.event = h.window;
+  unmap.xunmap.window = h.window;
+  XPutBackEvent(h.display, &unmap);
+  destroy();
+  // Unused when the toolkit did not hide the window; nobody else wants it.
+  XEvent unused;
+  while (XCheckIfEvent(h.display, &unused, is_unmap_of, reinterpret_cast<XPointer>(&h.window)) != 0) {
+  }
 }
 
 }  // namespace line::libs::canvas::x11

@@ -32,4 +32,16 @@ void hint_origin(SDL_Window* window);
 // True for the toolkit's report of the X event that destroyed the window.
 bool destroyed(const SDL_Event& event);
 
+// Whether the window is gone: someone else destroyed it while it was hidden.
+bool gone(SDL_Window* window);
+
+// Runs `destroy`, which has the toolkit destroy the window, once someone
+// else has destroyed it. The toolkit may still take the window for shown:
+// no unmap reaches it when a window manager's frame around the window is
+// destroyed, and the deletion of the manager's state property, which
+// follows the window's destruction, reads to it as a map. It then hides
+// the window first and waits for an unmap that a window that is gone never
+// sends; that wait is answered here.
+void destroy_gone(SDL_Window* window, void (*destroy)());
+
 }  // namespace line::libs::canvas::x11
