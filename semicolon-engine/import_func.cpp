@@ -250,8 +250,7 @@ class Lexing {
   bool has_quote(const Segment& segment, std::string_view value, std::string_view& inner) const;
   void add_value_token(const Segment& segment, std::string_view value, bool built, Role role);
   void add_undefined(std::string_view value, bool built, Role role);
-  void declare(const Keyword& declaration, const Words& words, std::optional<std::uint32_t> name_hash,
-               bool quote_free);
+  void declare(const Keyword& declaration, const Segment& segment);
   void expect_more(const char* at);
   void plus_pair(const Words& words);
 
@@ -361,8 +360,8 @@ void Lexing::add_undefined(std::string_view value, bool built, Role role) {
   note_token();
 }
 
-void Lexing::declare(const Keyword& declaration, const Words& words, std::optional<std::uint32_t> name_hash,
-                     bool quote_free) {
+void Lexing::declare(const Keyword& declaration, const Segment& segment) {
+  const Words& words = segment.words;
   if (words.count < 3) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
   }
@@ -373,9 +372,10 @@ void Lexing::declare(const Keyword& declaration, const Words& words, std::option
     throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
   }
   const std::string_view value = words.word[3];
-  const Variable variable{quote_free ? value : unquoted(value, scratch_), declaration.tag};
+  const Variable variable{segment.quote_free(value) ? value : unquoted(value, scratch_), declaration.tag};
   Variables& variables = result_.variables;
-  variables.assign(words.word[1], name_hash ? *name_hash : Variables::hash_of(words.word[1]), variable);
+  const std::string_view name = words.word[1];
+  variables.assign(name, segment.name_hash ? *segment.name_hash : Variables::hash_of(name), variable);
   if (variables.size() >= next_estimate_) {
     expect_more(words.word[1].data());
   }
@@ -426,7 +426,7 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
   const bool built = value_text(segment, command_word, value);
   add_value_token(segment, value, built, role);
   if (role == Role::declaration) {
-    declare(*keyword, segment.words, segment.name_hash, segment.quote_free(segment.words.word[3]));
+    declare(*keyword, segment);
   }
   if (dialect_.plus_pair) {
     plus_pair(segment.words);
