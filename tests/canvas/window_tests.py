@@ -14,6 +14,7 @@ on the server first; they are skipped when it is not installed.
 """
 import argparse
 import os
+import random
 import re
 import select
 import shutil
@@ -49,11 +50,12 @@ def check(condition, message):
 # ---- The X server ----
 
 class Xvfb:
-    def __init__(self, executable):
+    def __init__(self, executable, display=None):
+        """A server on the first free display, or on `display`."""
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            [executable, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
+            [executable, *([display] if display else []), "-displayfd", str(write_end),
+             "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -76,9 +78,26 @@ class Xvfb:
             data += chunk
         return data.decode().strip()
 
+    @staticmethod
+    def apart(executable):
+        """A server that is to go away while a program still names its
+        display: on a number far above the first free ones, which the other
+        scenarios' servers take, so that none of them answers in its place."""
+        for attempt in range(3):
+            try:
+                return Xvfb(executable, f":{random.randrange(2000, 60000)}")
+            except Failure:
+                if attempt == 2:  # else the number was taken: another one
+                    raise
+
     def stop(self):
+        """Ends the server, which removes its socket unless it has to be killed."""
         if self.proc.poll() is None:
-            self.proc.kill()
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=SETTLE_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
         self.proc.wait(timeout=STEP_TIMEOUT)
 
 
@@ -406,7 +425,7 @@ def late_window_failure(ctx):
     fake = os.path.join(ctx.work, "fake")
     os.makedirs(fake)
     open(os.path.join(fake, "libSDL2-2.0.so.0"), "w").close()
-    server = Xvfb(ctx.xvfb)
+    server = Xvfb.apart(ctx.xvfb)
     try:
         cases = [("the toolkit cannot be loaded", dict(ctx.env, LD_LIBRARY_PATH=fake), None,
                   "cannot load libSDL2-2.0.so.0: "),
