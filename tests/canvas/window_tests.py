@@ -284,31 +284,30 @@ def diagonal(first, last):
     return {(i, i) for i in range(first, last + 1)}
 
 
+def until(look, ready, what, timeout):
+    """What `look` gives once `ready` accepts it (None), looking again until
+    then or until `timeout` seconds have passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        seen = look()
+        problem = ready(seen)
+        if problem is None:
+            return seen
+        check(time.monotonic() < deadline, f"{what}: {problem}")
+        time.sleep(0.05)
+
+
 def settle(ctx, window, ready, what):
     """The window's picture once `ready` accepts it. The program draws after it
     maps the window and repairs it after an exposure, so a picture taken at once
-    may predate the drawing: look again until it is right or time runs out."""
-    deadline = time.monotonic() + 5
-    while True:
-        picture = ctx.pixels(window)
-        problem = ready(picture)
-        if problem is None:
-            return picture
-        check(time.monotonic() < deadline, f"{what}: {problem}")
-        time.sleep(0.05)
+    may predate the drawing."""
+    return until(lambda: ctx.pixels(window), ready, what, 5)
 
 
 def info_when(ctx, window, ready, what):
     """The window's info once `ready` accepts it: a window manager frames,
     places and resizes a window a while after it was asked to."""
-    deadline = time.monotonic() + SETTLE_TIMEOUT
-    while True:
-        info = ctx.info(window)
-        problem = ready(info)
-        if problem is None:
-            return info
-        check(time.monotonic() < deadline, f"{what}: {problem}")
-        time.sleep(0.05)
+    return until(lambda: ctx.info(window), ready, what, SETTLE_TIMEOUT)
 
 
 def size_is(width, height):

@@ -12,12 +12,14 @@
 //   x11_probe toplevel WINDOW      prints the child of the root that holds it:
 //                                  a window manager's frame, or the window
 //   x11_probe kill WINDOW          ends its owner's connection to the server
-//   x11_probe manager TIMEOUT_MS   waits for a window manager, prints its name
+//   x11_probe manager TIMEOUT_MS   waits for a window manager that frames
+//                                  windows, prints its name
 // Exit status 0 on success, 1 with a message on standard error otherwise.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -319,8 +321,31 @@ int kill_client(Display* d, Window w) {
   return 0;
 }
 
-// Waits until a window manager has announced itself on the root window,
-// and prints its name.
+// Whether a window manager frames a window of ours that asks to be shown:
+// a manager may announce itself before it handles requests to show windows,
+// and a window shown before then might never be shown at all.
+bool frames_a_window(Display* d, std::chrono::steady_clock::time_point deadline) {
+  const Window root = DefaultRootWindow(d);
+  const Window w = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, w, StructureNotifyMask);
+  XMapWindow(d, w);
+  XFlush(d);
+  bool framed = false;
+  while (!framed && std::chrono::steady_clock::now() < deadline) {
+    while (!framed && XPending(d) > 0) {
+      XEvent event;
+      XNextEvent(d, &event);
+      framed = event.type == ReparentNotify && event.xreparent.window == w && event.xreparent.parent != root;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XDestroyWindow(d, w);
+  XSync(d, False);
+  return framed;
+}
+
+// Waits until a window manager has announced itself on the root window and
+// frames windows, and prints its name.
 int wait_for_manager(Display* d, long timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -329,7 +354,8 @@ int wait_for_manager(Display* d, long timeout_ms) {
       Window manager = 0;
       std::memcpy(&manager, check->bytes.data(), sizeof manager);
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(d, manager, &attributes) != 0) {
+      const auto a_while = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+      if (XGetWindowAttributes(d, manager, &attributes) != 0 && frames_a_window(d, a_while)) {
         std::printf("%s\n", title_of(d, manager).c_str());
         return 0;
       }
