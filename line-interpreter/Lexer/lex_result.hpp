@@ -15,6 +15,7 @@
 #include "arithmetic.hpp"
 #include "failure.hpp"
 #include "name_table.hpp"
+#include "statements.hpp"
 #include "step_hook.hpp"
 #include "text_store.hpp"
 #include "words.hpp"
@@ -67,18 +68,6 @@ class Lines {
   std::vector<std::string_view> items_;
 };
 
-// One statement record, 16 bytes: a command statement (its command word and
-// value text) or a declaration statement (its kind word and the variable's
-// name), told apart by the word. The text is a view into the session's store.
-struct Statement {
-  const char* text_data;
-  std::uint32_t text_size;
-  WordId word;
-
-  bool is_declaration() const { return is_kind(word); }
-  std::string_view text() const { return {text_data, text_size}; }
-};
-
 using Value = std::variant<std::string, arithmetic::Number>;
 struct Variable {
   Value value;
@@ -104,10 +93,6 @@ using LibrarySwitches = std::vector<bool>;
 // The line that each statement came from, in the statement list's order;
 // kept only for the reports of -W.
 using Origins = std::deque<std::string_view>;
-
-// The statement list. An include puts the included file's statements in
-// front of everything collected before it, so the list grows at both ends.
-using Statements = std::deque<Statement>;
 
 struct IncludedFile;  // what lexing an included file gave (the lexer's)
 

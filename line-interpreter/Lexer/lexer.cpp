@@ -323,7 +323,7 @@ class Run {
   // them, and the including run's variables win.
   void add_included(const LexResult& nested, Variables variables) {
     result_.variables.merge_missing(std::move(variables));
-    result_.lexems.insert(result_.lexems.begin(), nested.lexems.begin(), nested.lexems.end());
+    result_.lexems.prepend(nested.lexems);
     result_.origins.insert(result_.origins.begin(), nested.origins.begin(), nested.origins.end());
   }
 

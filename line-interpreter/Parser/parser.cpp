@@ -205,12 +205,13 @@ void run(const Walk& walk, const Statement& statement, std::string_view origin) 
 void Parser::parser(const Statements& lexems, Variables& variables, const UserFunctions& usr_funcs,
                     const LibrarySwitches& used_libs, Session& session, const Origins& origins, int call_depth) {
   const Walk walk{variables, usr_funcs, used_libs, session, call_depth};
-  for (std::size_t i = 0; i < lexems.size(); ++i) {
-    const Statement& statement = lexems[i];
+  std::size_t i = 0;
+  lexems.for_each([&](const Statement& statement) {
+    const std::size_t index = i++;
     if (statement.is_declaration()) {
-      continue;  // the lexer did its work
+      return;  // the lexer did its work
     }
-    const std::string_view origin = i < origins.size() ? origins[i] : std::string_view{};
+    const std::string_view origin = index < origins.size() ? origins[index] : std::string_view{};
     try {
       run(walk, statement, origin);
     } catch (Failure& failure) {
@@ -220,7 +221,7 @@ void Parser::parser(const Statements& lexems, Variables& variables, const UserFu
         warnings::report(failure.where(), failure.what());
       }
     }
-  }
+  });
 }
 
 }  // namespace line

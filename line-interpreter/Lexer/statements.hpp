@@ -1,0 +1,76 @@
+// The statement list of a lexing run, packed: a script of a million lines
+// holds a million statements, and they should cost little beside its text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "words.hpp"
+
+namespace line {
+
+// One statement: a command statement (its command word and value text) or
+// a declaration statement (its kind word and the variable's name), told
+// apart by the word. The text is a view into the session's store.
+struct Statement {
+  const char* text_data;
+  std::uint32_t text_size;
+  WordId word;
+
+  bool is_declaration() const { return is_kind(word); }
+  std::string_view text() const { return {text_data, text_size}; }
+};
+
+// Statements in order, a few bytes each: the word, the size and where the
+// text begins as variable-length numbers, the last as the distance from the
+// end of the text before it, which for consecutive lines of one file is
+// short. An include puts the included file's statements in front of
+// everything collected before them, so the list grows at both ends; the
+// first statement of a list gives its address whole, so that it reads the
+// same wherever the list ends up.
+class Statements {
+ public:
+  void push_back(const Statement& statement);
+  // Puts a copy of `front` before the statements there are.
+  void prepend(const Statements& front);
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  void shrink_to_fit() { bytes_.shrink_to_fit(); }
+
+  // Calls visit(statement) for each statement in order.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    auto at = bytes_.begin();
+    const auto next = [&at] {
+      std::uint64_t number = 0;
+      for (unsigned shift = 0;; shift += 7) {
+        const unsigned char byte = *at++;
+        number |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) {
+          return number;
+        }
+      }
+    };
+    std::uintptr_t end = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const std::uint64_t head = next();
+      const auto size = static_cast<std::uint32_t>(next());
+      const std::uintptr_t base = (head & 1) != 0 ? 0 : end;
+      const std::uintptr_t address = base + from_zigzag(next());
+      end = address + size;
+      visit(Statement{reinterpret_cast<const char*>(address), size, static_cast<WordId>(head >> 1)});
+    }
+  }
+
+ private:
+  static std::uintptr_t from_zigzag(std::uint64_t z) { return static_cast<std::uintptr_t>((z >> 1) ^ (0 - (z & 1))); }
+
+  std::deque<unsigned char> bytes_;
+  std::size_t count_ = 0;
+  std::uintptr_t last_end_ = 0;  // where the text of the last statement ends
+};
+
+}  // namespace line
