@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -25,8 +26,25 @@ struct Output {
   // closed pipe below.
   Output() { std::signal(SIGPIPE, SIG_IGN); }
 
-  std::string buffer;
+  // Filled to buffer_limit and then written; a line shorter than that
+  // always fits behind what is there.
+  std::array<char, 2 * buffer_limit> buffer;
+  std::size_t used = 0;
   int error = 0;  // errno of the first failed write; later output is dropped
+
+  std::string_view pending() const { return {buffer.data(), used}; }
+  void append(std::string_view text) {
+    if (!text.empty()) {  // an empty view may have no address, which memcpy refuses
+      std::memcpy(buffer.data() + used, text.data(), text.size());
+      used += text.size();
+    }
+  }
+  void end_line() {
+    buffer[used++] = '\n';
+    if (used >= buffer_limit) {
+      flush();
+    }
+  }
 };
 
 Output& output() {
@@ -95,14 +113,11 @@ void print(std::string_view line) {
     // hold it twice.
     flush();
     write_all(line);
-    out.buffer.push_back('\n');
+    out.end_line();
     return;
   }
-  out.buffer.append(line);
-  out.buffer.push_back('\n');
-  if (out.buffer.size() >= buffer_limit) {
-    flush();
-  }
+  out.append(line);
+  out.end_line();
 }
 
 void print_without(std::string_view line, char dropped) {
@@ -114,24 +129,29 @@ void print_without(std::string_view line, char dropped) {
   if (out.error != 0) {
     return;
   }
-  for (std::size_t from = 0;;) {
-    const std::size_t at = line.find(dropped, from);
-    out.buffer.append(line.substr(from, at - from));
+  // The usual text is quoted: its two ends go without a search.
+  std::string_view rest = line;
+  if (!rest.empty() && rest.front() == dropped) {
+    rest.remove_prefix(1);
+  }
+  if (!rest.empty() && rest.back() == dropped) {
+    rest.remove_suffix(1);
+  }
+  for (;;) {
+    const std::size_t at = rest.find(dropped);
+    out.append(rest.substr(0, at));
     if (at == std::string_view::npos) {
       break;
     }
-    from = at + 1;
+    rest.remove_prefix(at + 1);
   }
-  out.buffer.push_back('\n');
-  if (out.buffer.size() >= buffer_limit) {
-    flush();
-  }
+  out.end_line();
 }
 
 void flush() {
   Output& out = output();
-  write_all(out.buffer);
-  out.buffer.clear();
+  write_all(out.pending());
+  out.used = 0;
 }
 
 std::string read_line() {
