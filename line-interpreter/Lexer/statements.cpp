@@ -35,7 +35,9 @@ void Statements::push_back(const Statement& statement) {
   encoded.add(std::uint64_t{statement.word} * 2 + (whole ? 1 : 0));
   encoded.add(statement.text_size);
   encoded.add(to_zigzag(address - (whole ? 0 : last_end_)));
-  bytes_.insert(bytes_.end(), encoded.bytes.begin(), encoded.bytes.begin() + static_cast<std::ptrdiff_t>(encoded.size));
+  for (std::size_t i = 0; i < encoded.size; ++i) {
+    bytes_.push_back(encoded.bytes[i]);  // cheaper than a range insert for a few bytes
+  }
   last_end_ = address + statement.text_size;
   ++count_;
 }
