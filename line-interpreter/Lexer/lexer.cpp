@@ -182,15 +182,16 @@ class KnownWords {
  public:
   explicit KnownWords(Words& words) : words_(words) {}
 
-  std::optional<WordId> find(std::string_view word) const {
-    if (const auto builtin = builtin_command(word)) {
+  // The word's number, or no_word.
+  WordId find(std::string_view word) const {
+    if (const WordId builtin = builtin_command(word); builtin != no_word) {
       return builtin;
     }
     if (added_.empty()) {
-      return std::nullopt;
+      return no_word;
     }
     const auto number = words_.find(word);
-    return number && added_.contains(*number) ? number : std::nullopt;
+    return number && added_.contains(*number) ? *number : no_word;
   }
   void add(std::string_view word) { added_.insert(words_.intern(word)); }
 
@@ -244,10 +245,10 @@ class Run {
   }
 
   Outcome lex_statement(std::string_view line, const LineWords& cut, std::string_view command) {
-    if (const auto known = known_.find(command)) {
+    if (const WordId known = known_.find(command); known != no_word) {
       const std::string_view value = value_text(line, command, session_.texts);
-      append(*known, value, line);
-      handle_command(line, cut, *known, value);
+      append(known, value, line);
+      handle_command(line, cut, known, value);
     } else if (const DeclarationWord* declaration = find_declaration_word(command)) {
       if (!cut.has(2)) {
         throw LexError("a declaration needs a name");

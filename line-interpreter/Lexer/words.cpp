@@ -11,7 +11,7 @@ constexpr std::array<std::string_view, builtin_count> builtin_texts = {
 
 }  // namespace
 
-std::optional<WordId> builtin_command(std::string_view text) {
+WordId builtin_command(std::string_view text) {
   // The first characters of the nine words differ, so one compare decides.
   WordId candidate = empty_word;
   switch (text.empty() ? '\0' : text.front()) {
@@ -24,17 +24,17 @@ std::optional<WordId> builtin_command(std::string_view text) {
     case '}': candidate = close_word; break;
     case 'e': candidate = end_word; break;
     case 'u': candidate = use_word; break;
-    default: return std::nullopt;
+    default: return no_word;
   }
   // Compared byte by byte: these words are short, and a call of the
   // library's compare for each line of a large script costs more.
   const std::string_view word = builtin_texts[candidate];
   if (word.size() != text.size()) {
-    return std::nullopt;
+    return no_word;
   }
   for (std::size_t i = 0; i < word.size(); ++i) {
     if (word[i] != text[i]) {
-      return std::nullopt;
+      return no_word;
     }
   }
   return candidate;

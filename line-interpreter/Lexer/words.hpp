@@ -37,8 +37,13 @@ enum Builtin : WordId {
 constexpr bool is_kind(WordId word) { return word <= float_kind; }
 constexpr bool is_builtin_command(WordId word) { return word >= include_word && word < builtin_count; }
 
-// The built-in command word that `text` is, if any, without hashing it.
-std::optional<WordId> builtin_command(std::string_view text);
+// No word: what a lookup gives for a text that names none. A plain number
+// rather than an empty optional, which the lexer's hottest path would pass
+// through memory.
+inline constexpr WordId no_word = ~WordId{0};
+
+// The built-in command word that `text` is, or no_word, without hashing it.
+WordId builtin_command(std::string_view text);
 
 class Words {
  public:
