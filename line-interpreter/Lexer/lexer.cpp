@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <unordered_set>
@@ -141,6 +142,15 @@ std::string_view first_word(std::string_view line, std::string& scratch) {
   return scratch;
 }
 
+// Where a command word that begins with no white space first stands in its
+// line. Where the lexer sliced it out of the line, only white space stands
+// before it, in which no occurrence can begin: no search is needed then.
+std::size_t first_occurrence(std::string_view line, std::string_view command) {
+  const std::less<const char*> before;
+  const bool slice = !before(command.data(), line.data()) && !before(line.data() + line.size(), command.data() + command.size());
+  return slice ? static_cast<std::size_t>(command.data() - line.data()) : text::find(line, command);
+}
+
 // The pieces of the line that the value text is made of, in order: the
 // parts between occurrences of the command word, left-trimmed as one text,
 // then cut at the parentheses. Occurrences of a UTF-8 word begin and end on
@@ -169,7 +179,8 @@ void for_each_value_piece(std::string_view line, std::string_view command, Visit
     }
   };
   std::size_t from = 0;
-  for (std::size_t at = 0; !command.empty() && (at = text::find(line, command, from)) != std::string_view::npos;) {
+  for (std::size_t at = command.empty() ? std::string_view::npos : first_occurrence(line, command);
+       at != std::string_view::npos; at = text::find(line, command, from)) {
     part(line.substr(from, at - from));
     from = at + command.size();
   }
