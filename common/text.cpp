@@ -68,10 +68,7 @@ bool has_non_word_char(std::string_view text) {
   return false;
 }
 
-std::string_view left_trim(std::string_view text) {
-  if (text.empty() || (static_cast<unsigned char>(text.front()) > ' ' && static_cast<unsigned char>(text.front()) < 0x80)) {
-    return text;  // the usual case: nothing to trim
-  }
+std::string_view left_trim_white_space(std::string_view text) {
   std::size_t pos = 0;
   std::size_t length = 0;
   while (pos < text.size() && is_white_space(decode_at(text, pos, length))) {

@@ -21,7 +21,17 @@ bool is_white_space(char32_t c);
 bool is_non_word_char(char32_t c);
 bool has_non_word_char(std::string_view text);
 
-std::string_view left_trim(std::string_view text);
+// Inline, since most texts begin with a printable ASCII byte and there is
+// nothing to trim: the lexers ask for every line. The rest of the work is
+// left_trim_white_space's.
+std::string_view left_trim_white_space(std::string_view text);
+inline std::string_view left_trim(std::string_view text) {
+  if (text.empty()) {
+    return text;
+  }
+  const auto first = static_cast<unsigned char>(text.front());
+  return first > ' ' && first < 0x80 ? text : left_trim_white_space(text);
+}
 
 // Pieces between the separators, empty pieces included: n separators give
 // n + 1 pieces, but never more than `limit`.
