@@ -36,7 +36,7 @@ void Statements::push_back(const Statement& statement) {
   encoded.add(statement.text_size);
   encoded.add(to_zigzag(address - (whole ? 0 : last_end_)));
   for (std::size_t i = 0; i < encoded.size; ++i) {
-    bytes_.push_back(encoded.bytes[i]);  // cheaper than a range insert for a few bytes
+    back_.push_back(encoded.bytes[i]);  // cheaper than a range insert for a few bytes
   }
   last_end_ = address + statement.text_size;
   ++count_;
@@ -49,7 +49,8 @@ void Statements::prepend(const Statements& front) {
   if (empty()) {
     last_end_ = front.last_end_;
   }
-  bytes_.insert(bytes_.begin(), front.bytes_.begin(), front.bytes_.end());
+  front_.insert(front_.begin(), front.back_.begin(), front.back_.end());
+  front_.insert(front_.begin(), front.front_.begin(), front.front_.end());
   count_ += front.count_;
 }
 

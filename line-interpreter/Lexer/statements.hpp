@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "words.hpp"
 
@@ -27,9 +28,11 @@ struct Statement {
 // text begins as variable-length numbers, the last as the distance from the
 // end of the text before it, which for consecutive lines of one file is
 // short. An include puts the included file's statements in front of
-// everything collected before them, so the list grows at both ends; the
-// first statement of a list gives its address whole, so that it reads the
-// same wherever the list ends up.
+// everything collected before them, so the list grows at both ends: the
+// bytes put in front go to a list that grows at both ends, and the many
+// appended ones to an array behind it, which grows faster. The first
+// statement of a list gives its address whole, so that it reads the same
+// wherever the list ends up.
 class Statements {
  public:
   void push_back(const Statement& statement);
@@ -38,12 +41,23 @@ class Statements {
 
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  void shrink_to_fit() { bytes_.shrink_to_fit(); }
+  void shrink_to_fit() {
+    front_.shrink_to_fit();
+    back_.shrink_to_fit();
+  }
 
   // Calls visit(statement) for each statement in order.
   template <class Visit>
   void for_each(Visit visit) const {
-    auto at = bytes_.begin();
+    const std::uintptr_t end = read(front_.begin(), front_.end(), 0, visit);
+    read(back_.begin(), back_.end(), end, visit);
+  }
+
+ private:
+  // Reads the statements of [at, stop), the text before the first of them
+  // ending at `end`; where the text of the last one ends.
+  template <class Iterator, class Visit>
+  static std::uintptr_t read(Iterator at, Iterator stop, std::uintptr_t end, Visit& visit) {
     const auto next = [&at] {
       std::uint64_t number = 0;
       for (unsigned shift = 0;; shift += 7) {
@@ -54,8 +68,7 @@ class Statements {
         }
       }
     };
-    std::uintptr_t end = 0;
-    for (std::size_t i = 0; i < count_; ++i) {
+    while (at != stop) {
       const std::uint64_t head = next();
       const auto size = static_cast<std::uint32_t>(next());
       const std::uintptr_t base = (head & 1) != 0 ? 0 : end;
@@ -63,12 +76,12 @@ class Statements {
       end = address + size;
       visit(Statement{reinterpret_cast<const char*>(address), size, static_cast<WordId>(head >> 1)});
     }
+    return end;
   }
-
- private:
   static std::uintptr_t from_zigzag(std::uint64_t z) { return static_cast<std::uintptr_t>((z >> 1) ^ (0 - (z & 1))); }
 
-  std::deque<unsigned char> bytes_;
+  std::deque<unsigned char> front_;  // what was put in front
+  std::vector<unsigned char> back_;  // what was appended, behind front_
   std::size_t count_ = 0;
   std::uintptr_t last_end_ = 0;  // where the text of the last statement ends
 };
