@@ -18,6 +18,7 @@
 #include "statements.hpp"
 #include "step_hook.hpp"
 #include "text_store.hpp"
+#include "variables.hpp"
 #include "words.hpp"
 
 namespace line {
@@ -67,13 +68,6 @@ class Lines {
   bool whole_text_ = false;
   std::vector<std::string_view> items_;
 };
-
-using Value = std::variant<std::string, arithmetic::Number>;
-struct Variable {
-  Value value;
-  std::string_view tag;  // "str", "int" or "float"
-};
-using Variables = NameTable<Variable>;
 
 struct LexedBody;  // what calls of a function reuse (the executor's)
 

@@ -27,12 +27,12 @@ namespace {
 struct DeclarationWord {
   std::string_view word;
   WordId kind;
-  std::string_view tag;
+  Tag tag;
 };
 constexpr std::array<DeclarationWord, 3> var_types = {{
-    {"_str", string_kind, "str"},
-    {"_int", integer_kind, "int"},
-    {"_float", float_kind, "float"},
+    {"_str", string_kind, Tag::str},
+    {"_int", integer_kind, Tag::integer},
+    {"_float", float_kind, Tag::floating},
 }};
 
 const DeclarationWord* find_declaration_word(std::string_view word) {
@@ -51,12 +51,33 @@ constexpr std::uint64_t include_weight = 64;
 
 // The first words of a line as the lexer cuts them: "(" counts as a space,
 // ")" vanishes, and the line is split at single spaces. Only as many words
-// as the caller needs are cut, so most lines cost one short scan.
+// as the caller needs are cut, so most lines cost one short scan. A word is
+// a slice of the line unless a ")" stands inside it; then it is its pieces
+// joined, which the words point into, so the words never move.
 struct LineWords {
-  std::array<std::string, 4> words;
+  LineWords() = default;
+  LineWords(const LineWords&) = delete;
+  LineWords& operator=(const LineWords&) = delete;
+  ~LineWords() = default;
+
+  std::array<std::string_view, 4> words;
+  std::array<std::string, 4> joined;
   std::size_t count = 1;  // words cut, at most the number wanted
 
   bool has(std::size_t n) const { return count >= n; }
+  // Adds a piece to the last word; `pieces` it has so far.
+  void add_piece(std::string_view piece, std::size_t pieces) {
+    const std::size_t last = count - 1;
+    if (pieces == 0) {
+      words[last] = piece;
+      return;
+    }
+    if (pieces == 1) {
+      joined[last] = words[last];
+    }
+    joined[last].append(piece);
+    words[last] = joined[last];
+  }
 };
 
 // Only `func` lines and declarations look past their first word.
@@ -109,13 +130,14 @@ std::size_t find_in(std::string_view text, std::size_t from, const std::array<bo
 
 std::size_t find_space_or_paren(std::string_view line, std::size_t from) { return find_in(line, from, spaces_and_parens); }
 
-LineWords cut_words(std::string_view line, std::size_t wanted) {
-  LineWords cut;
+// Into `cut`, which is fresh.
+void cut_words(std::string_view line, std::size_t wanted, LineWords& cut) {
   std::size_t pos = 0;
+  std::size_t pieces = 0;  // of the last word
   while (pos < line.size()) {
     const std::size_t special = find_space_or_paren(line, pos);
     const std::size_t end = special == std::string_view::npos ? line.size() : special;
-    cut.words[cut.count - 1].append(line.substr(pos, end - pos));
+    cut.add_piece(line.substr(pos, end - pos), pieces++);
     if (special == std::string_view::npos) {
       break;
     }
@@ -127,8 +149,8 @@ LineWords cut_words(std::string_view line, std::size_t wanted) {
       break;
     }
     ++cut.count;
+    pieces = 0;
   }
-  return cut;
 }
 
 // The first word as cut_words cuts it: a slice of the line unless a ")"
@@ -138,17 +160,23 @@ std::string_view first_word(std::string_view line, std::string& scratch) {
   if (special == std::string_view::npos || line[special] != ')') {
     return line.substr(0, special);
   }
-  scratch = std::move(cut_words(line, 1).words[0]);
+  LineWords cut;
+  cut_words(line, 1, cut);
+  scratch = cut.words[0];
   return scratch;
+}
+
+// Whether the bytes of `part` lie inside `line`.
+bool is_slice_of(std::string_view line, std::string_view part) {
+  const std::less<const char*> before;
+  return !before(part.data(), line.data()) && !before(line.data() + line.size(), part.data() + part.size());
 }
 
 // Where a command word that begins with no white space first stands in its
 // line. Where the lexer sliced it out of the line, only white space stands
 // before it, in which no occurrence can begin: no search is needed then.
 std::size_t first_occurrence(std::string_view line, std::string_view command) {
-  const std::less<const char*> before;
-  const bool slice = !before(command.data(), line.data()) && !before(line.data() + line.size(), command.data() + command.size());
-  return slice ? static_cast<std::size_t>(command.data() - line.data()) : text::find(line, command);
+  return is_slice_of(line, command) ? static_cast<std::size_t>(command.data() - line.data()) : text::find(line, command);
 }
 
 // The pieces of the line that the value text is made of, in order: the
@@ -242,7 +270,7 @@ class Run {
     std::string_view command = text::left_trim(first_word(line, scratch_));
     LineWords cut;
     if (needs_more_words(command)) {
-      cut = cut_words(line, cut.words.size());
+      cut_words(line, cut.words.size(), cut);
       command = text::left_trim(cut.words[0]);
     }
     try {
@@ -269,7 +297,7 @@ class Run {
       console::print("Function " + std::string(command) + " not found!");
       return Outcome::no_program;
     }
-    initialise_variable(cut, command);
+    initialise_variable(line, cut, command);
     return command == "end" ? Outcome::end : Outcome::next;
   }
 
@@ -373,7 +401,7 @@ class Run {
     state.commands->lines.push_back(line);
   }
 
-  void initialise_variable(const LineWords& cut, std::string_view command) {
+  void initialise_variable(std::string_view line, const LineWords& cut, std::string_view command) {
     const DeclarationWord* declaration = find_declaration_word(command);
     if (declaration == nullptr) {
       return;
@@ -387,19 +415,27 @@ class Run {
     if (!cut.has(4)) {
       throw LexError("an initialiser needs a value");
     }
-    const std::string& initialiser = cut.words[3];
-    std::string unquoted = text::remove_chars(initialiser, "\"");
-    Variable entry{std::move(unquoted), declaration->tag};
-    if (declaration->word != "_str" && text::has_non_word_char(initialiser)) {
-      entry.value = arithmetic::evaluate(std::get<std::string>(entry.value), session_.step);
+    const Variables::Name name = result_.variables.expect(slice_or_kept(line, cut.words[1]));
+    const std::string_view initialiser = cut.words[3];
+    std::string unquoted;
+    const bool quoted = initialiser.find('"') != std::string_view::npos;
+    if (quoted) {
+      unquoted = text::remove_chars(initialiser, "\"");
     }
-    result_.variables.assign(cut.words[1], std::move(entry));
+    const std::string_view text = quoted ? std::string_view(unquoted) : initialiser;
+    Value value = declaration->word != "_str" && text::has_non_word_char(initialiser)
+                      ? Value{arithmetic::evaluate(text, session_.step)}
+                      : Value{std::string(text)};
+    result_.variables.assign(name, std::move(value), declaration->tag);
   }
 
   LexResult finish() { return std::move(result_); }
 
   // A name as a slice of its line where the same bytes stand in it.
   std::string_view slice_or_kept(std::string_view line, std::string_view name) {
+    if (is_slice_of(line, name)) {
+      return name;
+    }
     const std::size_t at = line.find(name);
     return at != std::string_view::npos ? line.substr(at, name.size()) : session_.texts.keep_for(line, name);
   }

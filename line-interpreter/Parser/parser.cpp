@@ -35,9 +35,9 @@ struct Walk {
 
 using Handler = void (*)(const Walk&, const Statement&);
 
-std::string value_of(const Value& value, const StepHook& step) {
-  if (const auto* text = std::get_if<std::string>(&value)) {
-    return *text;
+std::string value_of(Value&& value, const StepHook& step) {
+  if (auto* text = std::get_if<std::string>(&value)) {
+    return std::move(*text);
   }
   return arithmetic::format(std::get<arithmetic::Number>(value), step);
 }
@@ -56,8 +56,8 @@ void log(const Walk& walk, const Statement& statement) {
   const std::string_view value = statement.text();
   if (value.find('"') != std::string_view::npos) {
     console::print_without(value, '"');
-  } else if (const Variable* entry = walk.variables.find(value)) {
-    console::print(value_of(entry->value, walk.session.step));
+  } else if (std::optional<Value> held = walk.variables.value(value)) {
+    console::print(value_of(std::move(*held), walk.session.step));
   } else if (text::has_non_word_char(value)) {
     log_evaluation(walk, value);
   } else {
@@ -67,9 +67,7 @@ void log(const Walk& walk, const Statement& statement) {
 
 void input(const Walk& walk, const Statement& statement) {
   std::string line = console::read_line();
-  if (Variable* entry = walk.variables.find(statement.text())) {
-    entry->value = std::move(line);
-  } else {
+  if (!walk.variables.set_text(statement.text(), std::move(line))) {
     console::print("Variable " + std::string(statement.text()) + " not exist!");
   }
 }

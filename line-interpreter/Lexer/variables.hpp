@@ -1,0 +1,127 @@
+// The variable table of the line dialect. A script of a million
+// declarations makes a million entries, so an entry is small: its name is a
+// view into the session's texts (which outlive every table), and a whole
+// number of 64 bits or a fraction sits in the entry itself; texts and wider
+// numbers live in side lists. Open addressing over one array of 32-bit
+// slots, each an entry's number and, in the bits that number leaves free,
+// more of its name's hash, so that most mismatches never reach an entry.
+// Each name's hash is kept in its entry, so that growing hashes no name again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "arithmetic.hpp"
+
+namespace line {
+
+using Value = std::variant<std::string, arithmetic::Number>;
+
+// The type tag that a declaration gives its entry ("str", "int", "float");
+// no executor reads it.
+enum class Tag : std::uint8_t { str, integer, floating };
+
+class Variables {
+ public:
+  // A name about to be assigned, hashed, with its slot on its way from
+  // memory while the caller works out the value.
+  struct Name {
+    std::string_view text;
+    std::uint32_t hash;
+  };
+  Name expect(std::string_view name) const;
+
+  // Stores the value under the name, replacing any entry of that name. The
+  // name's bytes must stay put for as long as the table lives.
+  void assign(const Name& name, Value value, Tag tag);
+  void assign(std::string_view name, Value value, Tag tag) { assign(expect(name), std::move(value), tag); }
+
+  // A copy of the value of that name, or nothing.
+  std::optional<Value> value(std::string_view name) const;
+  std::optional<Tag> tag(std::string_view name) const;
+  bool contains(std::string_view name) const { return find(name, hash_of(name)).entry != absent; }
+
+  // The entry of that name now holds the text, under its tag; false when
+  // there is none.
+  bool set_text(std::string_view name, std::string text);
+
+  // False when no entry has that name.
+  bool erase(std::string_view name);
+
+  // Moves in every entry of `other` whose name this table lacks: entries
+  // already here win.
+  void merge_missing(Variables&& other);
+
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
+
+ private:
+  enum class Kind : std::uint8_t { small, fraction, text, wide, gone };
+  struct Entry {
+    const char* name;
+    std::uint32_t name_size;
+    std::uint32_t hash;
+    std::uint64_t payload;  // the number, the fraction's bits, or a place in texts_ or wides_
+  };
+  // What a lookup found: the entry's number and its slot, or absent and
+  // the empty slot where the name would go.
+  struct Probe {
+    std::uint32_t entry;
+    std::size_t slot;
+  };
+
+  // Values that do not fit in an entry, each in a place that is reused once
+  // given back.
+  template <class T>
+  class Pool {
+   public:
+    std::uint64_t put(T value);
+    T& operator[](std::uint64_t place) { return items_[place]; }
+    const T& operator[](std::uint64_t place) const { return items_[place]; }
+    void give_back(std::uint64_t place);
+
+   private:
+    std::deque<T> items_;
+    std::vector<std::uint64_t> free_;
+  };
+
+  // Slot words that hold no entry; an entry's number never fills the bits
+  // below the check, since at most seven in ten slots are used.
+  static constexpr std::uint32_t absent = UINT32_MAX;
+  static constexpr std::uint32_t erased = UINT32_MAX - 1;
+
+  static std::uint32_t hash_of(std::string_view name);
+  static std::string_view name_of(const Entry& entry) { return {entry.name, entry.name_size}; }
+
+  Probe find(std::string_view name, std::uint32_t hash) const;
+  Kind kind_of(std::uint32_t entry) const { return static_cast<Kind>(kinds_[entry] & 0x0F); }
+  void set_kind(std::uint32_t entry, Kind kind, Tag tag);
+  Value value_of(std::uint32_t entry) const;
+  // Puts the value into the entry, whose own value is gone.
+  void store(std::uint32_t entry, Value value, Tag tag);
+  void release(std::uint32_t entry);
+  void add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value value, Tag tag);
+  std::uint32_t slot_word(std::uint32_t entry, std::uint32_t hash) const;
+  std::size_t home_of(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
+  void place(std::uint32_t entry);
+  void drop_gone();
+  void grow();
+
+  std::deque<Entry> entries_;        // in order of insertion, gone ones included until growing
+  std::vector<std::uint8_t> kinds_;  // each entry's Kind, and its Tag in the high bits
+  std::vector<std::uint32_t> slots_;  // slot words; a power of two of them, or none
+  unsigned slot_bits_ = 0;            // log2 of their count: the bits of an entry's number
+  Pool<std::string> texts_;
+  Pool<mpz_class> wides_;
+  std::size_t live_ = 0;
+  std::size_t used_ = 0;  // slots that are not absent: live and erased entries
+};
+
+}  // namespace line
