@@ -54,7 +54,8 @@ void log_evaluation(const Walk& walk, std::string_view value) {
 
 void log(const Walk& walk, const Statement& statement) {
   const std::string_view value = statement.text();
-  if (value.find('"') != std::string_view::npos) {
+  // A quoted text, the usual value, shows at its first byte.
+  if ((!value.empty() && value.front() == '"') || value.find('"') != std::string_view::npos) {
     console::print_without(value, '"');
   } else if (std::optional<Value> held = walk.variables.value(value)) {
     console::print(value_of(std::move(*held), walk.session.step));
