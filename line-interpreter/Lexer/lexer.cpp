@@ -247,6 +247,10 @@ class Run {
   }
 
   std::optional<LexResult> lex(const Lines& strings) {
+    // Room for a statement of a few bytes every short line at once: the
+    // list then grows without copies or page faults on each doubling, and
+    // room it never uses is never touched.
+    result_.lexems.reserve(strings.bytes() / 8);
     Outcome outcome = Outcome::no_program;
     strings.for_each([&](std::string_view line) {
       report_step(session_.step, 1 + line.size() / bytes_per_unit);

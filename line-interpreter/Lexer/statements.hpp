@@ -41,6 +41,8 @@ class Statements {
 
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
+  // Room for `bytes` bytes of appended statements.
+  void reserve(std::size_t bytes) { back_.reserve(bytes); }
   void shrink_to_fit() {
     front_.shrink_to_fit();
     back_.shrink_to_fit();
