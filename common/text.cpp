@@ -61,6 +61,14 @@ bool is_non_word_char(char32_t c) {
 bool has_non_word_char(std::string_view text) {
   std::size_t length = 0;
   for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {  // most texts are ASCII: no decoding
+      length = 1;
+      if (is_non_word_char(byte)) {
+        return true;
+      }
+      continue;
+    }
     if (is_non_word_char(decode_at(text, pos, length))) {
       return true;
     }

@@ -365,7 +365,9 @@ void wide_operation(char op, Number& a, const Number& b) {
 
 // op is one of + - * / % and 'f' for //.
 void apply(char op, Number& a, const Number& b, const StepHook& hook) {
-  report_step(hook, operation_cost(a, b));
+  if (hook) {
+    hook(operation_cost(a, b));
+  }
   if (op == '/' || op == '%' || op == 'f') {
     check_divisor(b);
   }
@@ -646,6 +648,9 @@ class Scanner {
   // or a point. Its weight counts its characters without underscores.
   void literal(Number& out) {
     skip_space();
+    if (!gmp_only_ && plain_whole(out)) {
+      return;
+    }
     const std::size_t start = pos_;
     std::size_t underscores = 0;
     const bool whole_digits = skip_digits(underscores);
@@ -672,6 +677,28 @@ class Scanner {
   }
 
  private:
+  // The common literal, a few digits without a leading zero or an
+  // underscore, read in one pass into 64 bits; false, taking nothing, for
+  // any other, which the general reading takes.
+  bool plain_whole(Number& out) {
+    constexpr std::size_t most = 18;  // digits below 10^18 fit in 64 bits
+    std::uint64_t value = 0;
+    std::size_t end = pos_;
+    for (; end < text_.size() && end - pos_ < most && is_digit(text_[end]); ++end) {
+      value = value * 10 + static_cast<std::uint64_t>(text_[end] - '0');
+    }
+    const std::size_t length = end - pos_;
+    const char after = end < text_.size() ? text_[end] : '\0';
+    if (length == 0 || (length > 1 && text_[pos_] == '0') || is_digit(after) || is_letter(after) || after == '_' ||
+        after == '.') {
+      return false;
+    }
+    report_step(hook_, conversion_cost(1));
+    out = static_cast<Small>(value);
+    pos_ = end;
+    return true;
+  }
+
   char peek(std::size_t ahead = 0) const {
     return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
   }
@@ -683,10 +710,13 @@ class Scanner {
   }
 
   void skip_space() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\f')) {
+    while (pos_ < text_.size() && is_space(text_[pos_])) {
       ++pos_;
     }
   }
+
+  // Tab, form feed or space: every byte above the space is none.
+  static bool is_space(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\f'); }
 
   // Digits with single underscores between two digits, counted in
   // `underscores`; false when none.
