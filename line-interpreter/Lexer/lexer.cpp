@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -95,20 +96,25 @@ constexpr std::array<bool, 256> byte_set(std::string_view bytes) {
 }
 constexpr auto spaces_and_parens = byte_set(" ()");
 
-// The first "(" or ")" at or after `from`, or npos. The two differ only in
-// their lowest bit, so eight bytes are tested at once: a value text is
+// Eight bytes tested at once: the high bit of each zero byte, exact up to
+// the first (a borrow may mark bytes above it), and of each "(" or ")",
+// which differ only in their lowest bit.
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+std::uint64_t zero_bytes(std::uint64_t x) { return (x - ones) & ~x & 0x8080808080808080ULL; }
+std::uint64_t parens(std::uint64_t word) { return zero_bytes((word | ones) ^ (0x29 * ones)); }
+
+std::uint64_t eight_bytes(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+// The first "(" or ")" at or after `from`, or npos: a value text is
 // scanned whole for them, and most have none but the outer pair.
 std::size_t find_paren(std::string_view text, std::size_t from) {
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
-  constexpr std::uint64_t highs = 0x8080808080808080ULL;
   std::size_t i = from;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    const std::uint64_t x = (word | ones) ^ (0x29 * ones);  // zero bytes where "(" or ")"
-    if (((x - ones) & ~x & highs) != 0) {
-      break;
-    }
+  while (i + 8 <= text.size() && parens(eight_bytes(text, i)) == 0) {
+    i += 8;
   }
   for (; i < text.size(); ++i) {
     if ((text[i] | 1) == ')') {
@@ -128,7 +134,19 @@ std::size_t find_in(std::string_view text, std::size_t from, const std::array<bo
   return std::string_view::npos;
 }
 
-std::size_t find_space_or_paren(std::string_view line, std::size_t from) { return find_in(line, from, spaces_and_parens); }
+std::size_t find_space_or_paren(std::string_view line, std::size_t from) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (std::size_t i = from; i + 8 <= line.size(); i += 8) {
+      const std::uint64_t word = eight_bytes(line, i);
+      const std::uint64_t found = parens(word) | zero_bytes(word ^ (' ' * ones));
+      if (found != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+      }
+      from = i + 8;
+    }
+  }
+  return find_in(line, from, spaces_and_parens);
+}
 
 // Into `cut`, which is fresh.
 void cut_words(std::string_view line, std::size_t wanted, LineWords& cut) {

@@ -81,7 +81,7 @@ Value Variables::value_of(std::uint32_t entry) const {
   }
 }
 
-void Variables::store(std::uint32_t entry, Value value, Tag tag) {
+void Variables::store(std::uint32_t entry, Value&& value, Tag tag) {
   Kind kind = Kind::text;
   std::uint64_t payload = 0;
   if (auto* text = std::get_if<std::string>(&value)) {
@@ -136,7 +136,7 @@ void Variables::assign(const Name& name, Value value, Tag tag) {
   add(name.text, hash, probe.slot, std::move(value), tag);
 }
 
-void Variables::add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value value, Tag tag) {
+void Variables::add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value&& value, Tag tag) {
   // Slot words hold numbers below 2^31 in 32 bits.
   if (entries_.size() >= std::size_t{1} << 31) {
     throw std::length_error("too many names");

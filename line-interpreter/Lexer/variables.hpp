@@ -105,9 +105,9 @@ class Variables {
   void set_kind(std::uint32_t entry, Kind kind, Tag tag);
   Value value_of(std::uint32_t entry) const;
   // Puts the value into the entry, whose own value is gone.
-  void store(std::uint32_t entry, Value value, Tag tag);
+  void store(std::uint32_t entry, Value&& value, Tag tag);
   void release(std::uint32_t entry);
-  void add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value value, Tag tag);
+  void add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value&& value, Tag tag);
   std::uint32_t slot_word(std::uint32_t entry, std::uint32_t hash) const;
   std::size_t home_of(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
   void place(std::uint32_t entry);
