@@ -31,6 +31,7 @@ struct Walk {
   const LibrarySwitches& used_libs;
   Session& session;
   int call_depth;
+  bool any_library;  // whether any switch is on, asked once for the whole walk
 };
 
 using Handler = void (*)(const Walk&, const Statement&);
@@ -105,7 +106,7 @@ std::vector<std::string> parameters(std::string_view value) {
 
 // Hands the statement to every switched-on library whose command it is.
 void dispatch_to_libraries(const Walk& walk, const Statement& statement) {
-  if (std::find(walk.used_libs.begin(), walk.used_libs.end(), true) == walk.used_libs.end()) {
+  if (!walk.any_library) {
     return;  // the common case: no library switched on
   }
   const std::string_view word = walk.session.words.text(statement.word);
@@ -203,14 +204,16 @@ void run(const Walk& walk, const Statement& statement, std::string_view origin) 
 
 void Parser::parser(const Statements& lexems, Variables& variables, const UserFunctions& usr_funcs,
                     const LibrarySwitches& used_libs, Session& session, const Origins& origins, int call_depth) {
-  const Walk walk{variables, usr_funcs, used_libs, session, call_depth};
+  const bool any_library = std::find(used_libs.begin(), used_libs.end(), true) != used_libs.end();
+  const Walk walk{variables, usr_funcs, used_libs, session, call_depth, any_library};
+  const std::size_t known_origins = origins.size();
   std::size_t i = 0;
   lexems.for_each([&](const Statement& statement) {
     const std::size_t index = i++;
     if (statement.is_declaration()) {
       return;  // the lexer did its work
     }
-    const std::string_view origin = index < origins.size() ? origins[index] : std::string_view{};
+    const std::string_view origin = index < known_origins ? origins[index] : std::string_view{};
     try {
       run(walk, statement, origin);
     } catch (Failure& failure) {
