@@ -384,6 +384,7 @@ class Run {
   // The included statements stand in front of everything collected before
   // them, and the including run's variables win.
   void add_included(const LexResult& nested, Variables variables) {
+    store_pending();
     result_.variables.merge_missing(std::move(variables));
     result_.lexems.prepend(nested.lexems);
     result_.origins.insert(result_.origins.begin(), nested.origins.begin(), nested.origins.end());
@@ -448,10 +449,21 @@ class Run {
     Value value = declaration->word != "_str" && text::has_non_word_char(initialiser)
                       ? Value{arithmetic::evaluate(text, session_.step)}
                       : Value{std::string(text)};
-    result_.variables.assign(name, std::move(value), declaration->tag);
+    store_pending();
+    pending_.emplace(Pending{name, std::move(value), declaration->tag});
   }
 
-  LexResult finish() { return std::move(result_); }
+  void store_pending() {
+    if (pending_) {
+      result_.variables.assign(pending_->name, std::move(pending_->value), pending_->tag);
+      pending_.reset();
+    }
+  }
+
+  LexResult finish() {
+    store_pending();
+    return std::move(result_);
+  }
 
   // A name as a slice of its line where the same bytes stand in it.
   std::string_view slice_or_kept(std::string_view line, std::string_view name) {
@@ -469,6 +481,14 @@ class Run {
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;
   std::string scratch_;  // the first word of a line, when it is no slice
+  // The last initialiser, stored at the next one, at an include or at the
+  // end, so that its slot has a line's time to come from memory.
+  struct Pending {
+    Variables::Name name;
+    Value value;
+    Tag tag;
+  };
+  std::optional<Pending> pending_;
 };
 
 }  // namespace
