@@ -206,9 +206,8 @@ void Variables::merge_missing(Variables&& other) {
   other = Variables{};
 }
 
-void Variables::place(std::uint32_t entry) {
+void Variables::place(std::uint32_t entry, std::uint32_t hash) {
   const std::size_t mask = slots_.size() - 1;
-  const std::uint32_t hash = entries_[entry].hash;
   std::size_t i = home_of(hash);
   while (slots_[i] != absent) {
     i = (i + 1) & mask;
@@ -240,12 +239,15 @@ void Variables::grow() {
   slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * (live_ + 1))), absent);
   slot_bits_ = static_cast<unsigned>(std::countr_zero(slots_.size()));
   // Slots are written far apart: ask for each a few entries ahead.
-  constexpr std::uint32_t ahead = 16;
-  for (std::uint32_t number = 0; number < entries_.size(); ++number) {
-    if (number + ahead < entries_.size()) {
-      __builtin_prefetch(&slots_[home_of(entries_[number + ahead].hash)], 1);
+  constexpr std::size_t ahead = 16;
+  auto next = entries_.begin() + static_cast<std::ptrdiff_t>(std::min(ahead, entries_.size()));
+  std::uint32_t number = 0;
+  for (const Entry& entry : entries_) {
+    if (next != entries_.end()) {
+      __builtin_prefetch(&slots_[home_of(next->hash)], 1);
+      ++next;
     }
-    place(number);
+    place(number++, entry.hash);
   }
   used_ = live_;
 }

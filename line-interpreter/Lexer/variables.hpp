@@ -110,7 +110,7 @@ class Variables {
   void add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value&& value, Tag tag);
   std::uint32_t slot_word(std::uint32_t entry, std::uint32_t hash) const;
   std::size_t home_of(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
-  void place(std::uint32_t entry);
+  void place(std::uint32_t entry, std::uint32_t hash);
   void drop_gone();
   void grow();
 
