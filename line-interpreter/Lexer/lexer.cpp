@@ -289,12 +289,19 @@ class Run {
     if (line.empty() || line.front() == '#') {
       return Outcome::next;
     }
-    std::string_view command = text::left_trim(first_word(line, scratch_));
-    LineWords cut;
-    if (needs_more_words(command)) {
-      cut_words(line, cut.words.size(), cut);
-      command = text::left_trim(cut.words[0]);
+    const std::string_view command = text::left_trim(first_word(line, scratch_));
+    if (!needs_more_words(command)) {
+      // Most lines look at no other word: no words to make and take apart.
+      static const LineWords first_word_only;
+      return lex_located(line, first_word_only, command);
     }
+    LineWords cut;
+    cut_words(line, cut.words.size(), cut);
+    return lex_located(line, cut, text::left_trim(cut.words[0]));
+  }
+
+  // With -W, a failure names the line's place.
+  Outcome lex_located(std::string_view line, const LineWords& cut, std::string_view command) {
     try {
       return lex_statement(line, cut, command);
     } catch (Failure& failure) {
