@@ -9,7 +9,7 @@
 namespace line {
 
 template <class T>
-std::uint64_t Variables::Pool<T>::put(T value) {
+std::uint64_t VariableTable::Pool<T>::put(T value) {
   if (free_.empty()) {
     items_.push_back(std::move(value));
     return items_.size() - 1;
@@ -21,17 +21,17 @@ std::uint64_t Variables::Pool<T>::put(T value) {
 }
 
 template <class T>
-void Variables::Pool<T>::give_back(std::uint64_t place) {
+void VariableTable::Pool<T>::give_back(std::uint64_t place) {
   T().swap(items_[place]);  // frees the value's storage now
   free_.push_back(place);
 }
 
-std::uint32_t Variables::hash_of(std::string_view name) {
+std::uint32_t VariableTable::hash_of(std::string_view name) {
   const auto hash = static_cast<std::uint64_t>(std::hash<std::string_view>{}(name));
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-Variables::Probe Variables::find(std::string_view name, std::uint32_t hash) const {
+VariableTable::Probe VariableTable::find(std::string_view name, std::uint32_t hash) const {
   if (slots_.empty()) {
     return {absent, 0};
   }
@@ -56,18 +56,18 @@ Variables::Probe Variables::find(std::string_view name, std::uint32_t hash) cons
 }
 
 // The entry's number below the hash bits above those that pick the home slot.
-std::uint32_t Variables::slot_word(std::uint32_t entry, std::uint32_t hash) const {
+std::uint32_t VariableTable::slot_word(std::uint32_t entry, std::uint32_t hash) const {
   if (slot_bits_ >= 32) {
     return entry;
   }
   return entry | ((hash >> slot_bits_) << slot_bits_);
 }
 
-void Variables::set_kind(std::uint32_t entry, Kind kind, Tag tag) {
+void VariableTable::set_kind(std::uint32_t entry, Kind kind, Tag tag) {
   kinds_[entry] = static_cast<std::uint8_t>(static_cast<unsigned>(kind) | static_cast<unsigned>(tag) << 4);
 }
 
-Value Variables::value_of(std::uint32_t entry) const {
+Value VariableTable::value_of(std::uint32_t entry) const {
   const std::uint64_t payload = entries_[entry].payload;
   switch (kind_of(entry)) {
     case Kind::small:
@@ -81,7 +81,7 @@ Value Variables::value_of(std::uint32_t entry) const {
   }
 }
 
-void Variables::store(std::uint32_t entry, Value&& value, Tag tag) {
+void VariableTable::store(std::uint32_t entry, Value&& value, Tag tag) {
   Kind kind = Kind::text;
   std::uint64_t payload = 0;
   if (auto* text = std::get_if<std::string>(&value)) {
@@ -103,7 +103,7 @@ void Variables::store(std::uint32_t entry, Value&& value, Tag tag) {
   set_kind(entry, kind, tag);
 }
 
-void Variables::release(std::uint32_t entry) {
+void VariableTable::release(std::uint32_t entry) {
   const std::uint64_t payload = entries_[entry].payload;
   if (kind_of(entry) == Kind::text) {
     texts_.give_back(payload);
@@ -112,7 +112,7 @@ void Variables::release(std::uint32_t entry) {
   }
 }
 
-Variables::Name Variables::expect(std::string_view name) const {
+VariableTable::Name VariableTable::expect(std::string_view name) const {
   const std::uint32_t hash = hash_of(name);
   if (!slots_.empty()) {
     __builtin_prefetch(&slots_[home_of(hash)]);
@@ -120,7 +120,7 @@ Variables::Name Variables::expect(std::string_view name) const {
   return {name, hash};
 }
 
-void Variables::assign(const Name& name, Value value, Tag tag) {
+void VariableTable::assign(const Name& name, Value value, Tag tag) {
   const std::uint32_t hash = name.hash;
   Probe probe = find(name.text, hash);
   if (probe.entry != absent) {
@@ -136,7 +136,7 @@ void Variables::assign(const Name& name, Value value, Tag tag) {
   add(name.text, hash, probe.slot, std::move(value), tag);
 }
 
-void Variables::add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value&& value, Tag tag) {
+void VariableTable::add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value&& value, Tag tag) {
   // Slot words hold numbers below 2^31 in 32 bits.
   if (entries_.size() >= std::size_t{1} << 31) {
     throw std::length_error("too many names");
@@ -150,7 +150,7 @@ void Variables::add(std::string_view name, std::uint32_t hash, std::size_t empty
   ++used_;
 }
 
-std::optional<Value> Variables::value(std::string_view name) const {
+std::optional<Value> VariableTable::value(std::string_view name) const {
   const Probe probe = find(name, hash_of(name));
   if (probe.entry == absent) {
     return std::nullopt;
@@ -158,7 +158,7 @@ std::optional<Value> Variables::value(std::string_view name) const {
   return value_of(probe.entry);
 }
 
-std::optional<Tag> Variables::tag(std::string_view name) const {
+std::optional<Tag> VariableTable::tag(std::string_view name) const {
   const Probe probe = find(name, hash_of(name));
   if (probe.entry == absent) {
     return std::nullopt;
@@ -166,7 +166,7 @@ std::optional<Tag> Variables::tag(std::string_view name) const {
   return static_cast<Tag>(kinds_[probe.entry] >> 4);
 }
 
-bool Variables::set_text(std::string_view name, std::string text) {
+bool VariableTable::set_text(std::string_view name, std::string text) {
   const Probe probe = find(name, hash_of(name));
   if (probe.entry == absent) {
     return false;
@@ -180,7 +180,7 @@ bool Variables::set_text(std::string_view name, std::string text) {
   return true;
 }
 
-bool Variables::erase(std::string_view name) {
+bool VariableTable::erase(std::string_view name) {
   const Probe probe = find(name, hash_of(name));
   if (probe.entry == absent) {
     return false;
@@ -192,7 +192,7 @@ bool Variables::erase(std::string_view name) {
   return true;
 }
 
-void Variables::merge_missing(Variables&& other) {
+void VariableTable::merge_missing(VariableTable&& other) {
   for (std::uint32_t number = 0; number < other.entries_.size(); ++number) {
     if (other.kind_of(number) == Kind::gone) {
       continue;
@@ -203,10 +203,22 @@ void Variables::merge_missing(Variables&& other) {
       assign(name, other.value_of(number), static_cast<Tag>(other.kinds_[number] >> 4));
     }
   }
-  other = Variables{};
+  other = VariableTable{};
 }
 
-void Variables::place(std::uint32_t entry, std::uint32_t hash) {
+void Variables::merge_missing(Variables&& other) {
+  if (!other.table_) {
+    return;
+  }
+  if (!table_) {
+    table_ = std::move(other.table_);
+    return;
+  }
+  table_->merge_missing(std::move(*other.table_));
+  other.table_.reset();
+}
+
+void VariableTable::place(std::uint32_t entry, std::uint32_t hash) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = home_of(hash);
   while (slots_[i] != absent) {
@@ -216,7 +228,7 @@ void Variables::place(std::uint32_t entry, std::uint32_t hash) {
 }
 
 // Erased entries leave the list, the others close up in their order.
-void Variables::drop_gone() {
+void VariableTable::drop_gone() {
   std::size_t kept = 0;
   for (std::size_t number = 0; number < entries_.size(); ++number) {
     if (static_cast<Kind>(kinds_[number] & 0x0F) != Kind::gone) {
@@ -232,7 +244,7 @@ void Variables::drop_gone() {
 // Spreads the live entries over twice the slots they need, so that growing
 // costs constant time per entry. Entry numbers stay below seven tenths of
 // the slots, which leaves their top bits to the hash.
-void Variables::grow() {
+void VariableTable::grow() {
   if (live_ != entries_.size()) {
     drop_gone();
   }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ using Value = std::variant<std::string, arithmetic::Number>;
 // no executor reads it.
 enum class Tag : std::uint8_t { str, integer, floating };
 
-class Variables {
+// The table itself, made at a table's first entry (below).
+class VariableTable {
  public:
   // A name about to be assigned, hashed, with its slot on its way from
   // memory while the caller works out the value.
@@ -57,10 +59,12 @@ class Variables {
 
   // Moves in every entry of `other` whose name this table lacks: entries
   // already here win.
-  void merge_missing(Variables&& other);
+  void merge_missing(VariableTable&& other);
 
   std::size_t size() const { return live_; }
   bool empty() const { return live_ == 0; }
+
+  static std::uint32_t hash_of(std::string_view name);
 
  private:
   enum class Kind : std::uint8_t { small, fraction, text, wide, gone };
@@ -97,7 +101,6 @@ class Variables {
   static constexpr std::uint32_t absent = UINT32_MAX;
   static constexpr std::uint32_t erased = UINT32_MAX - 1;
 
-  static std::uint32_t hash_of(std::string_view name);
   static std::string_view name_of(const Entry& entry) { return {entry.name, entry.name_size}; }
 
   Probe find(std::string_view name, std::uint32_t hash) const;
@@ -122,6 +125,51 @@ class Variables {
   Pool<mpz_class> wides_;
   std::size_t live_ = 0;
   std::size_t used_ = 0;  // slots that are not absent: live and erased entries
+};
+
+// A variable table that allocates nothing while it is empty, as most are
+// (those of an included file, of a function body), so that making and
+// copying them costs next to nothing.
+class Variables {
+ public:
+  using Name = VariableTable::Name;
+
+  Variables() = default;
+  Variables(const Variables& other)
+      : table_(other.table_ ? std::make_unique<VariableTable>(*other.table_) : nullptr) {}
+  Variables& operator=(const Variables& other) {
+    if (this != &other) {
+      *this = Variables(other);
+    }
+    return *this;
+  }
+  Variables(Variables&&) noexcept = default;
+  Variables& operator=(Variables&&) noexcept = default;
+  ~Variables() = default;
+
+  Name expect(std::string_view name) const {
+    return table_ ? table_->expect(name) : Name{name, VariableTable::hash_of(name)};
+  }
+  void assign(const Name& name, Value value, Tag tag) { table().assign(name, std::move(value), tag); }
+  void assign(std::string_view name, Value value, Tag tag) { table().assign(name, std::move(value), tag); }
+  std::optional<Value> value(std::string_view name) const { return table_ ? table_->value(name) : std::nullopt; }
+  std::optional<Tag> tag(std::string_view name) const { return table_ ? table_->tag(name) : std::nullopt; }
+  bool contains(std::string_view name) const { return table_ && table_->contains(name); }
+  bool set_text(std::string_view name, std::string text) { return table_ && table_->set_text(name, std::move(text)); }
+  bool erase(std::string_view name) { return table_ && table_->erase(name); }
+  void merge_missing(Variables&& other);
+  std::size_t size() const { return table_ ? table_->size() : 0; }
+  bool empty() const { return size() == 0; }
+
+ private:
+  VariableTable& table() {
+    if (!table_) {
+      table_ = std::make_unique<VariableTable>();
+    }
+    return *table_;
+  }
+
+  std::unique_ptr<VariableTable> table_;
 };
 
 }  // namespace line
