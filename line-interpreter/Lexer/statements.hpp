@@ -35,7 +35,17 @@ struct Statement {
 // wherever the list ends up.
 class Statements {
  public:
-  void push_back(const Statement& statement);
+  // Inline, with the numbers appended straight to the array: a statement
+  // is pushed for every line.
+  void push_back(const Statement& statement) {
+    const auto address = reinterpret_cast<std::uintptr_t>(statement.text_data);
+    const bool whole = count_ == 0;
+    append_number(std::uint64_t{statement.word} * 2 + (whole ? 1 : 0));
+    append_number(statement.text_size);
+    append_number(to_zigzag(address - (whole ? 0 : last_end_)));
+    last_end_ = address + statement.text_size;
+    ++count_;
+  }
   // Puts a copy of `front` before the statements there are.
   void prepend(const Statements& front);
 
@@ -79,6 +89,19 @@ class Statements {
       visit(Statement{reinterpret_cast<const char*>(address), size, static_cast<WordId>(head >> 1)});
     }
     return end;
+  }
+  // A number in 7-bit groups, lowest first, the high bit set on all but
+  // the last: at most ten bytes.
+  void append_number(std::uint64_t number) {
+    while (number >= 0x80) {
+      back_.push_back(static_cast<unsigned char>(number | 0x80));
+      number >>= 7;
+    }
+    back_.push_back(static_cast<unsigned char>(number));
+  }
+  static std::uint64_t to_zigzag(std::uintptr_t difference) {
+    const auto d = static_cast<std::uint64_t>(difference);
+    return (d << 1) ^ (0 - (d >> 63));
   }
   static std::uintptr_t from_zigzag(std::uint64_t z) { return static_cast<std::uintptr_t>((z >> 1) ^ (0 - (z & 1))); }
 
