@@ -108,6 +108,16 @@ TEST(LineVariables, MergeMissingKeepsOwnEntries) {
   EXPECT_FALSE(own.contains("gone"));
   EXPECT_EQ(own.size(), 2u);
   EXPECT_TRUE(other.empty());  // NOLINT(bugprone-use-after-move): merging leaves it empty
+
+  // Into an empty table, and from one: the entries are those of the full one.
+  Variables empty;
+  const Variables empty_copy = empty;
+  empty.merge_missing(Variables(own));
+  EXPECT_EQ(empty.value("b"), own.value("b"));
+  EXPECT_EQ(empty.size(), 2u);
+  own.merge_missing(Variables(empty_copy));
+  EXPECT_EQ(own.size(), 2u);
+  EXPECT_FALSE(empty_copy.contains("a"));
 }
 
 }  // namespace
