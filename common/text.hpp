@@ -33,6 +33,21 @@ inline std::string_view left_trim(std::string_view text) {
   return first > ' ' && first < 0x80 ? text : left_trim_white_space(text);
 }
 
+// Whether two short texts are equal, compared byte by byte: the lexers
+// compare a few-byte word on every line, and a call of the library's
+// compare for each costs more than the compare.
+inline bool same_short(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Pieces between the separators, empty pieces included: n separators give
 // n + 1 pieces, but never more than `limit`.
 std::vector<std::string_view> split_at(std::string_view text, char separator,

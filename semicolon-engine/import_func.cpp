@@ -32,20 +32,6 @@ bool skipped(SkipRule rule, std::string_view segment) {
   return first < segment.size() && segment[first] == '/';
 }
 
-// Byte by byte: the words compared here are a few bytes long, shorter than
-// the call that a general comparison makes.
-bool same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The rows of a keyword table by their first byte, so that a word is
 // compared with the few rows that could spell it, in the table's order.
 class KeywordIndex {
@@ -69,7 +55,7 @@ class KeywordIndex {
       return first_empty_ == none ? std::nullopt : std::optional<std::size_t>(first_empty_);
     }
     for (std::size_t row = first_[static_cast<unsigned char>(word.front())]; row != none; row = next_[row]) {
-      if (same(rows_[row].word, word)) {
+      if (text::same_short(rows_[row].word, word)) {
         return row;
       }
     }
@@ -365,7 +351,7 @@ void Lexing::declare(const Keyword& declaration, const Segment& segment) {
   if (words.count < 3) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
   }
-  if (!same(words.word[2], "equ")) {
+  if (!text::same_short(words.word[2], "equ")) {
     return;
   }
   if (words.count < 4) {
@@ -395,7 +381,7 @@ void Lexing::expect_more(const char* at) {
 // Two known names with a spaced "+" between them store the bare number 123
 // under the names joined by "+".
 void Lexing::plus_pair(const Words& words) {
-  if (words.count < 4 || !same(words.word[2], "+")) {
+  if (words.count < 4 || !text::same_short(words.word[2], "+")) {
     return;
   }
   Variables& variables = result_.variables;
@@ -490,7 +476,7 @@ class Segments {
     cut_all_ = !next_segment(at_, end_, blocks_, segment, cut.window);
     at_ += segment.text.size() + 1;
     segment.name_hash.reset();
-    if (segment.words.count == 4 && same(segment.words.word[2], "equ")) {
+    if (segment.words.count == 4 && text::same_short(segment.words.word[2], "equ")) {
       segment.name_hash = Variables::hash_of(segment.words.word[1]);
       variables_.prefetch(*segment.name_hash);
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text.hpp"
+
 namespace line {
 
 namespace {
@@ -26,18 +28,7 @@ WordId builtin_command(std::string_view text) {
     case 'u': candidate = use_word; break;
     default: return no_word;
   }
-  // Compared byte by byte: these words are short, and a call of the
-  // library's compare for each line of a large script costs more.
-  const std::string_view word = builtin_texts[candidate];
-  if (word.size() != text.size()) {
-    return no_word;
-  }
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (word[i] != text[i]) {
-      return no_word;
-    }
-  }
-  return candidate;
+  return text::same_short(builtin_texts[candidate], text) ? candidate : no_word;
 }
 
 Words::Words() {
