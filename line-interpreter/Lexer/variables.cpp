@@ -8,6 +8,17 @@
 
 namespace line {
 
+namespace {
+
+// The web toolchain's library has no std::bit_cast; the builtin behind it is
+// in every compiler we build with.
+template <class To, class From>
+To bits_as(const From& from) {
+  return __builtin_bit_cast(To, from);
+}
+
+}  // namespace
+
 template <class T>
 std::uint64_t VariableTable::Pool<T>::put(T value) {
   if (free_.empty()) {
@@ -71,9 +82,9 @@ Value VariableTable::value_of(std::uint32_t entry) const {
   const std::uint64_t payload = entries_[entry].payload;
   switch (kind_of(entry)) {
     case Kind::small:
-      return arithmetic::Number{std::bit_cast<std::int64_t>(payload)};
+      return arithmetic::Number{bits_as<std::int64_t>(payload)};
     case Kind::fraction:
-      return arithmetic::Number{std::bit_cast<double>(payload)};
+      return arithmetic::Number{bits_as<double>(payload)};
     case Kind::text:
       return texts_[payload];
     default:
@@ -90,10 +101,10 @@ void VariableTable::store(std::uint32_t entry, Value&& value, Tag tag) {
     auto& number = std::get<arithmetic::Number>(value);
     if (const auto* small = std::get_if<std::int64_t>(&number)) {
       kind = Kind::small;
-      payload = std::bit_cast<std::uint64_t>(*small);
+      payload = bits_as<std::uint64_t>(*small);
     } else if (const auto* fraction = std::get_if<double>(&number)) {
       kind = Kind::fraction;
-      payload = std::bit_cast<std::uint64_t>(*fraction);
+      payload = bits_as<std::uint64_t>(*fraction);
     } else {
       kind = Kind::wide;
       payload = wides_.put(std::move(std::get<mpz_class>(number)));
