@@ -223,7 +223,7 @@ class TokenList {
   std::shared_ptr<const source_text::Text> source_;
   std::string_view source_view_;
   std::uintptr_t source_end_ = 0;
-  BigArray<char> bytes_;
+  big_array::BigArray<char> bytes_;
   std::size_t source_at_ = 0;
   std::uint64_t entry_ = 0;
   // Copied texts, one after the other, in the order of their tokens.

@@ -294,7 +294,7 @@ void Variables::grow(std::size_t count) {
   if (static_cast<std::uint64_t>(count) > (std::uint64_t{1} << 32)) {  // in 64 bits: size_t may have 32
     throw std::length_error("too many variables");
   }
-  BigArray<Slot> old = std::exchange(slots_, BigArray<Slot>::zeroed(count));
+  big_array::BigArray<Slot> old = std::exchange(slots_, big_array::BigArray<Slot>::zeroed(count));
   shift_ = 32 - static_cast<unsigned>(std::countr_zero(count));
   constexpr std::size_t part = (std::size_t{2} << 20) / sizeof(Slot);
   for (std::size_t from = 0; from < old.size(); from += part) {

@@ -112,8 +112,8 @@ class Variables {
 
   std::shared_ptr<const source_text::Text> source_;
   std::string_view source_view_;
-  BigArray<Record> records_;
-  BigArray<Slot> slots_;  // a power of two of them, or none
+  big_array::BigArray<Record> records_;
+  big_array::BigArray<Slot> slots_;  // a power of two of them, or none
   unsigned shift_ = 32;   // check >> shift_ is a check's home slot
   std::size_t live_ = 0;
   std::string store_;  // copied texts of fewer than 2^32 bytes in all

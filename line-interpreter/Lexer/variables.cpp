@@ -43,7 +43,7 @@ std::uint32_t VariableTable::hash_of(std::string_view name) {
 }
 
 VariableTable::Probe VariableTable::find(std::string_view name, std::uint32_t hash) const {
-  if (slots_.empty()) {
+  if (slots_.size() == 0) {
     return {absent, 0};
   }
   const std::size_t mask = slots_.size() - 1;
@@ -125,7 +125,7 @@ void VariableTable::release(std::uint32_t entry) {
 
 VariableTable::Name VariableTable::expect(std::string_view name) const {
   const std::uint32_t hash = hash_of(name);
-  if (!slots_.empty()) {
+  if (slots_.size() != 0) {
     __builtin_prefetch(&slots_[home_of(hash)]);
   }
   return {name, hash};
@@ -248,8 +248,8 @@ void VariableTable::drop_gone() {
       ++kept;
     }
   }
-  entries_.resize(kept);
-  kinds_.resize(kept);
+  entries_.shrink(kept);
+  kinds_.shrink(kept);
 }
 
 // Spreads the live entries over twice the slots they need, so that growing
@@ -259,18 +259,18 @@ void VariableTable::grow() {
   if (live_ != entries_.size()) {
     drop_gone();
   }
-  slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * (live_ + 1))), absent);
-  slot_bits_ = static_cast<unsigned>(std::countr_zero(slots_.size()));
+  const std::size_t count = std::bit_ceil(std::max<std::size_t>(16, 2 * (live_ + 1)));
+  slots_ = big_array::BigArray<std::uint32_t>::zeroed(count);
+  std::fill_n(slots_.data(), count, absent);
+  slot_bits_ = static_cast<unsigned>(std::countr_zero(count));
   // Slots are written far apart: ask for each a few entries ahead.
   constexpr std::size_t ahead = 16;
-  auto next = entries_.begin() + static_cast<std::ptrdiff_t>(std::min(ahead, entries_.size()));
-  std::uint32_t number = 0;
-  for (const Entry& entry : entries_) {
-    if (next != entries_.end()) {
-      __builtin_prefetch(&slots_[home_of(next->hash)], 1);
-      ++next;
+  const auto entries = static_cast<std::uint32_t>(entries_.size());
+  for (std::uint32_t number = 0; number < entries; ++number) {
+    if (number + ahead < entries) {
+      __builtin_prefetch(&slots_[home_of(entries_[number + ahead].hash)], 1);
     }
-    place(number++, entry.hash);
+    place(number, entries_[number].hash);
   }
   used_ = live_;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "arithmetic.hpp"
+#include "big_array.hpp"
 
 namespace line {
 
@@ -117,9 +118,11 @@ class VariableTable {
   void drop_gone();
   void grow();
 
-  std::deque<Entry> entries_;        // in order of insertion, gone ones included until growing
-  std::vector<std::uint8_t> kinds_;  // each entry's Kind, and its Tag in the high bits
-  std::vector<std::uint32_t> slots_;  // slot words; a power of two of them, or none
+  // On large pages: a table of a million names is probed at random, and
+  // on small pages nearly every probe would also miss the page tables.
+  big_array::BigArray<Entry> entries_;        // in order of insertion, gone ones included until growing
+  big_array::BigArray<std::uint8_t> kinds_;   // each entry's Kind, and its Tag in the high bits
+  big_array::BigArray<std::uint32_t> slots_;  // slot words; a power of two of them, or none
   unsigned slot_bits_ = 0;            // log2 of their count: the bits of an entry's number
   Pool<std::string> texts_;
   Pool<mpz_class> wides_;

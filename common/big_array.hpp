@@ -8,16 +8,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
 
-namespace semicolon {
+namespace big_array {
 
 // The memory under the arrays: blocks below a megabyte from the allocator,
 // larger ones mapped from the system, zeroed, on large pages where it gives
 // them, and grown by moving their pages rather than their bytes.
-namespace big_memory {
+namespace memory {
 
 void* take(std::size_t bytes);
 // The first `old_bytes` stay as they were; the rest reads as zero.
@@ -27,7 +28,7 @@ void give_back(void* memory, std::size_t bytes);
 // `block_bytes` back to the system; they read as zero after.
 void discard(void* memory, std::size_t bytes, std::size_t block_bytes);
 
-}  // namespace big_memory
+}  // namespace memory
 
 template <class T>
 class BigArray {
@@ -44,11 +45,22 @@ class BigArray {
     std::swap(capacity_, other.capacity_);
     return *this;
   }
-  BigArray(const BigArray&) = delete;
-  BigArray& operator=(const BigArray&) = delete;
+  BigArray(const BigArray& other) {
+    reserve(other.size_);
+    if (other.size_ != 0) {
+      std::memcpy(data_, other.data_, other.size_ * sizeof(T));
+    }
+    size_ = other.size_;
+  }
+  BigArray& operator=(const BigArray& other) {
+    if (this != &other) {
+      *this = BigArray(other);
+    }
+    return *this;
+  }
   ~BigArray() {
     if (data_ != nullptr) {
-      big_memory::give_back(data_, capacity_ * sizeof(T));
+      memory::give_back(data_, capacity_ * sizeof(T));
     }
   }
 
@@ -74,6 +86,8 @@ class BigArray {
     return data_ + size_;
   }
   void added(std::size_t count) { size_ += count; }
+  // Keeps the first `count` records.
+  void shrink(std::size_t count) { size_ = std::min(size_, count); }
   void push_back(const T& record) {
     *room(1) = record;
     ++size_;
@@ -82,7 +96,7 @@ class BigArray {
   // Records [from, to) are no longer needed: their memory may go back to
   // the system, and they may read as zero after.
   void discard(std::size_t from, std::size_t to) {
-    big_memory::discard(data_ + from, (to - from) * sizeof(T), capacity_ * sizeof(T));
+    memory::discard(data_ + from, (to - from) * sizeof(T), capacity_ * sizeof(T));
   }
 
   // Room that is never written costs no memory.
@@ -93,8 +107,8 @@ class BigArray {
     if (count > SIZE_MAX / sizeof(T)) {
       throw std::bad_alloc();
     }
-    data_ = static_cast<T*>(data_ == nullptr ? big_memory::take(count * sizeof(T))
-                                             : big_memory::grow(data_, capacity_ * sizeof(T), count * sizeof(T)));
+    data_ = static_cast<T*>(data_ == nullptr ? memory::take(count * sizeof(T))
+                                             : memory::grow(data_, capacity_ * sizeof(T), count * sizeof(T)));
     capacity_ = count;
   }
 
@@ -104,4 +118,4 @@ class BigArray {
   std::size_t capacity_ = 0;
 };
 
-}  // namespace semicolon
+}  // namespace big_array

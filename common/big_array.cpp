@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace semicolon::big_memory {
+namespace big_array::memory {
 
 namespace {
 
@@ -93,4 +93,4 @@ void discard(void* memory, std::size_t bytes, std::size_t block_bytes) {
   }
 }
 
-}  // namespace semicolon::big_memory
+}  // namespace big_array::memory
