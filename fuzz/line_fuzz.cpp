@@ -33,9 +33,10 @@ namespace canvas = line::libs::canvas;
 // number touched each): the interpreter runs any program to its end, so
 // the bound lives here. With the sanitizers on, an exception thrown deep in
 // nested calls clears the shadow of the whole stack, so a failing statement
-// there costs tens of microseconds; with this bound the worst programs found
-// take well under a second.
-constexpr std::uint64_t max_weight = std::uint64_t{1} << 16;
+// there costs tens of microseconds, and more where system calls are slow;
+// with this bound the worst programs found take well under a second
+// (at 2^16 one took three seconds on such a machine).
+constexpr std::uint64_t max_weight = std::uint64_t{1} << 14;
 struct WorkSpent {};
 
 std::filesystem::path scratch;
