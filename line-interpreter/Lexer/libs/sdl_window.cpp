@@ -65,9 +65,12 @@ std::vector<std::string_view> usable_drivers() {
   return drivers;
 }
 
+// The toolkit's drivers that show nothing and need no window system.
+bool is_headless(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
 bool headless_driver() {
   const char* driver = call.GetCurrentVideoDriver();
-  return driver != nullptr && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+  return driver != nullptr && is_headless(driver);
 }
 
 std::string no_window_system() {
@@ -286,9 +289,13 @@ SDL_Window* sdl::handle() { return window_handle; }
 
 void window::reach() {
   if (is_set("SDL_VIDEODRIVER")) {
-    // The driver named is the toolkit's to reach: it starts now and makes
-    // the window at once.
-    create();
+    // A headless driver has nothing to reach: the toolkit loads when the
+    // script first needs the window, as on a desktop, so that console runs
+    // start fast. Any other driver named is the toolkit's to reach: it
+    // starts now and makes the window at once.
+    if (!is_headless(value_of("SDL_VIDEODRIVER"))) {
+      create();
+    }
     return;
   }
   const QuietErrorStream quiet;
