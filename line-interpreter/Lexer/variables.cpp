@@ -139,12 +139,16 @@ void VariableTable::assign(const Name& name, Value value, Tag tag) {
     store(probe.entry, std::move(value), tag);
     return;
   }
+  insert(name, probe.slot, std::move(value), tag);
+}
+
+void VariableTable::insert(const Name& name, std::size_t empty_slot, Value&& value, Tag tag) {
   // Keep at most seven in ten slots in use, so that probe runs stay short.
   if ((used_ + 1) * 10 > slots_.size() * 7) {
     grow();
-    probe = find(name.text, hash);
+    empty_slot = find(name.text, name.hash).slot;
   }
-  add(name.text, hash, probe.slot, std::move(value), tag);
+  add(name.text, name.hash, empty_slot, std::move(value), tag);
 }
 
 void VariableTable::add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value&& value, Tag tag) {
@@ -208,10 +212,11 @@ void VariableTable::merge_missing(VariableTable&& other) {
     if (other.kind_of(number) == Kind::gone) {
       continue;
     }
+    // The entry keeps its name's hash: one lookup, no hashing.
     const Entry& entry = other.entries_[number];
-    const std::string_view name = name_of(entry);
-    if (!contains(name)) {
-      assign(name, other.value_of(number), static_cast<Tag>(other.kinds_[number] >> 4));
+    const Name name{name_of(entry), entry.hash};
+    if (const Probe probe = find(name.text, name.hash); probe.entry == absent) {
+      insert(name, probe.slot, other.value_of(number), static_cast<Tag>(other.kinds_[number] >> 4));
     }
   }
   other = VariableTable{};

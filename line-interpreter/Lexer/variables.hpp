@@ -111,6 +111,8 @@ class VariableTable {
   // Puts the value into the entry, whose own value is gone.
   void store(std::uint32_t entry, Value&& value, Tag tag);
   void release(std::uint32_t entry);
+  // A new entry for a name that find() placed at `empty_slot`.
+  void insert(const Name& name, std::size_t empty_slot, Value&& value, Tag tag);
   void add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value&& value, Tag tag);
   std::uint32_t slot_word(std::uint32_t entry, std::uint32_t hash) const;
   std::size_t home_of(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
