@@ -1,6 +1,7 @@
 #include "text_store.hpp"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <iterator>
@@ -14,16 +15,38 @@ namespace {
 
 long long nanoseconds(const timespec& time) { return static_cast<long long>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
 
+// The reading of a clock that moves in ticks of a few milliseconds and costs
+// no system call, or -1 where there is none.
+long long coarse_tick() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
+    return nanoseconds(now);
+  }
+#endif
+  return -1;
+}
+
 }  // namespace
 
 std::string_view TextStore::file(const std::string& path) {
+  // A stat costs more than lexing a small file, so a file checked in this
+  // tick of the clock, with nothing read from outside since, is taken as
+  // checked: nobody can change a file between two includes more precisely
+  // than that without telling the script through its input.
+  const long long tick = coarse_tick();
+  if (FileVersion* last = files_.find(path); last && tick >= 0 && last->checked_tick == tick && last->checked_news == news_) {
+    return last->text;
+  }
   struct stat info {};
   const bool regular = path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  const FileVersion now{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), {}};
+  const FileVersion now{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), {}, tick, news_};
   if (regular) {
-    if (const FileVersion* last = files_.find(path)) {
+    if (FileVersion* last = files_.find(path)) {
       if (last->device == now.device && last->inode == now.inode && last->size == now.size &&
           last->modified_ns == now.modified_ns && last->changed_ns == now.changed_ns) {
+        last->checked_tick = tick;
+        last->checked_news = news_;
         return last->text;
       }
     }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -23,9 +24,15 @@ namespace line {
 class TextStore {
  public:
   // The file's text (UTF-8, line ends made line feeds). A regular file is
-  // read again only when it changed since it was last read. Throws
-  // source_text::SourceError when it cannot be read.
+  // read again only when it changed since it was last read, and checked
+  // at most once per tick of a coarse clock until news_from_outside().
+  // Throws source_text::SourceError when it cannot be read.
   std::string_view file(const std::string& path);
+
+  // The program took something in from outside (a line of input, the
+  // window's events), which may tell of files changed since: every file is
+  // checked again at its next include.
+  void news_from_outside() { ++news_; }
 
   // The file and line that a view into a file's text starts in, for
   // reports; nothing for a text that lexing built.
@@ -48,6 +55,8 @@ class TextStore {
     long long modified_ns;
     long long changed_ns;
     std::string_view text;
+    long long checked_tick;     // the coarse clock at the last check, or -1
+    std::uint64_t checked_news;  // news_ at the last check
   };
   struct FileText {
     std::string path;
@@ -59,6 +68,7 @@ class TextStore {
   std::deque<FileText> file_texts_;                 // every version read, since views of it may live on
   std::map<const char*, FileText*> by_address_;     // each text by where it begins
   NameTable<FileVersion> files_;        // the last version of each regular file, by path
+  std::uint64_t news_ = 0;              // how often news came from outside
   struct LineKey {
     const char* data;
     std::size_t size;

@@ -69,6 +69,7 @@ void log(const Walk& walk, const Statement& statement) {
 
 void input(const Walk& walk, const Statement& statement) {
   std::string line = console::read_line();
+  walk.session.texts.news_from_outside();
   if (!walk.variables.set_text(statement.text(), std::move(line))) {
     console::print("Variable " + std::string(statement.text()) + " not exist!");
   }
@@ -115,6 +116,7 @@ void dispatch_to_libraries(const Walk& walk, const Statement& statement) {
     const auto commands = library->commands();
     if (on && std::find(commands.begin(), commands.end(), word) != commands.end()) {
       library->find_command(word, parameters(statement.text()));
+      walk.session.texts.news_from_outside();  // the window may have waited for the user
     }
   }
 }
