@@ -109,15 +109,21 @@ std::uint64_t eight_bytes(std::string_view text, std::size_t at) {
   return word;
 }
 
-// The first "(" or ")" at or after `from`, or npos: a value text is
-// scanned whole for them, and most have none but the outer pair.
-std::size_t find_paren(std::string_view text, std::size_t from) {
+// The first "(", ")" or `mark` at or after `from`, or npos; a mark of "("
+// finds the parentheses alone. A value text is scanned whole for them, and
+// most have none but the outer pair.
+std::size_t find_paren_or(std::string_view text, std::size_t from, char mark) {
+  const std::uint64_t marks = static_cast<unsigned char>(mark) * ones;
   std::size_t i = from;
-  while (i + 8 <= text.size() && parens(eight_bytes(text, i)) == 0) {
+  while (i + 8 <= text.size()) {
+    const std::uint64_t word = eight_bytes(text, i);
+    if ((parens(word) | zero_bytes(word ^ marks)) != 0) {
+      break;
+    }
     i += 8;
   }
   for (; i < text.size(); ++i) {
-    if ((text[i] | 1) == ')') {
+    if ((text[i] | 1) == ')' || text[i] == mark) {
       return i;
     }
   }
@@ -190,47 +196,53 @@ bool is_slice_of(std::string_view line, std::string_view part) {
   return !before(part.data(), line.data()) && !before(line.data() + line.size(), part.data() + part.size());
 }
 
-// Where a command word that begins with no white space first stands in its
-// line. Where the lexer sliced it out of the line, only white space stands
-// before it, in which no occurrence can begin: no search is needed then.
-std::size_t first_occurrence(std::string_view line, std::string_view command) {
-  return is_slice_of(line, command) ? static_cast<std::size_t>(command.data() - line.data()) : text::find(line, command);
-}
-
 // The pieces of the line that the value text is made of, in order: the
 // parts between occurrences of the command word, left-trimmed as one text,
-// then cut at the parentheses. Occurrences of a UTF-8 word begin and end on
-// character boundaries, so trimming part by part trims the joined text.
+// then cut at the parentheses. One scan finds both: it stops at every byte
+// that may begin an occurrence, and only there looks for the next one. A
+// command word that the lexer sliced out of the line is its first
+// occurrence, since only white space stands before it. Occurrences of a
+// UTF-8 word begin and end on character boundaries, so trimming stretch by
+// stretch trims the joined text.
 template <class Visit>
 void for_each_value_piece(std::string_view line, std::string_view command, Visit visit) {
+  constexpr std::size_t npos = std::string_view::npos;
   bool trimming = true;
-  const auto part = [&](std::string_view text) {
+  const auto stretch = [&](std::size_t from, std::size_t to) {
+    std::string_view text = line.substr(from, to - from);
     if (trimming) {
       text = text::left_trim(text);
-      if (text.empty()) {
-        return;
-      }
-      trimming = false;
+      trimming = text.empty();
     }
-    for (std::size_t start = 0;;) {
-      const std::size_t paren = find_paren(text, start);
-      const std::string_view piece = text.substr(start, paren - start);
-      if (!piece.empty()) {
-        visit(piece);
-      }
-      if (paren == std::string_view::npos) {
-        return;
-      }
-      start = paren + 1;
+    if (!text.empty()) {
+      visit(text);
     }
   };
-  std::size_t from = 0;
-  for (std::size_t at = command.empty() ? std::string_view::npos : first_occurrence(line, command);
-       at != std::string_view::npos; at = text::find(line, command, from)) {
-    part(line.substr(from, at - from));
-    from = at + command.size();
+  char mark = command.empty() ? '(' : command.front();
+  bool looked = !command.empty() && is_slice_of(line, command);
+  std::size_t occurrence = looked ? static_cast<std::size_t>(command.data() - line.data()) : npos;
+  std::size_t start = 0;
+  for (std::size_t at = find_paren_or(line, 0, mark); at != npos; at = find_paren_or(line, at + 1, mark)) {
+    if ((line[at] | 1) == ')') {
+      stretch(start, at);
+      trimming = false;
+      start = at + 1;
+      continue;
+    }
+    if (!looked || occurrence < at) {
+      occurrence = text::find(line, command, at);
+      looked = true;
+      if (occurrence == npos) {
+        mark = '(';  // none further: parentheses alone
+      }
+    }
+    if (occurrence == at) {
+      stretch(start, at);
+      start = at + command.size();
+      at = start - 1;
+    }
   }
-  part(line.substr(from));
+  stretch(start, line.size());
 }
 
 // The known words of a run: the nine built-in command words, and what its
