@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #ifndef __EMSCRIPTEN__
+#include <malloc.h>
 #include <pthread.h>
 #endif
 
@@ -23,6 +24,11 @@ void run_program(std::size_t bytes, const std::function<int()>& program) {
   pthread_attr_t attributes;
   pthread_t thread;
   auto* argument = const_cast<std::function<int()>*>(&program);
+#ifdef M_ARENA_MAX
+  // The thread allocates from the main heap, which grows in large steps; an
+  // arena of its own would grow a page at a time, a system call each.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   if (pthread_attr_init(&attributes) == 0) {
     const bool made = pthread_attr_setstacksize(&attributes, bytes) == 0 &&
                       pthread_create(&thread, &attributes, run_and_exit, argument) == 0;
