@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 
 #include "arithmetic.hpp"
 #include "failure.hpp"
+#include "lazy_deque.hpp"
 #include "name_table.hpp"
 #include "statements.hpp"
 #include "step_hook.hpp"
@@ -86,7 +86,7 @@ using LibrarySwitches = std::vector<bool>;
 
 // The line that each statement came from, in the statement list's order;
 // kept only for the reports of -W.
-using Origins = std::deque<std::string_view>;
+using Origins = LazyDeque<std::string_view>;
 
 struct IncludedFile;  // what lexing an included file gave (the lexer's)
 

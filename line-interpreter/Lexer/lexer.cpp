@@ -406,7 +406,7 @@ class Run {
     store_pending();
     result_.variables.merge_missing(std::move(variables));
     result_.lexems.prepend(nested.lexems);
-    result_.origins.insert(result_.origins.begin(), nested.origins.begin(), nested.origins.end());
+    result_.origins.prepend(nested.origins.begin(), nested.origins.end());
   }
 
   void use_library(std::string_view value) {

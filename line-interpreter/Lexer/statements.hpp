@@ -4,9 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string_view>
 #include <vector>
+
+#include "lazy_deque.hpp"
 
 #include "words.hpp"
 
@@ -105,7 +106,7 @@ class Statements {
   }
   static std::uintptr_t from_zigzag(std::uint64_t z) { return static_cast<std::uintptr_t>((z >> 1) ^ (0 - (z & 1))); }
 
-  std::deque<unsigned char> front_;  // what was put in front
+  LazyDeque<unsigned char> front_;  // what was put in front
   std::vector<unsigned char> back_;  // what was appended, behind front_
   std::size_t count_ = 0;
   std::uintptr_t last_end_ = 0;  // where the text of the last statement ends

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "arithmetic.hpp"
 #include "big_array.hpp"
+#include "lazy_deque.hpp"
 
 namespace line {
 
@@ -93,7 +93,7 @@ class VariableTable {
     void give_back(std::uint64_t place);
 
    private:
-    std::deque<T> items_;
+    LazyDeque<T> items_;
     std::vector<std::uint64_t> free_;
   };
 
