@@ -1,7 +1,7 @@
 // A deque that allocates nothing until it holds something. Most of the
 // line dialect's lists stay empty (the front of a file that includes
 // nothing, the origins of a run without -W, the values of a table without
-// texts), while a standard deque allocates a map and a block as soon as it
+// texts, the tables of a file or a function body without variables), while a standard deque allocates a map and a block as soon as it
 // exists, and again for the one left behind by every move.
 #pragma once
 
@@ -41,6 +41,12 @@ class LazyDeque {
   void prepend(Iterator first, Iterator last) {
     if (first != last) {
       made().insert(made().begin(), first, last);
+    }
+  }
+  template <class Predicate>
+  void erase_if(Predicate drop) {
+    if (items_) {
+      std::erase_if(*items_, drop);
     }
   }
   void shrink_to_fit() {

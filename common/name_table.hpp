@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -19,34 +18,21 @@
 #include <utility>
 #include <vector>
 
+#include "lazy_deque.hpp"
+
 template <class Value>
 class NameTable {
  public:
-  NameTable() = default;
-  NameTable(NameTable&&) noexcept = default;
-  NameTable& operator=(NameTable&&) noexcept = default;
-  ~NameTable() = default;
-  // Every entry copied: a table made once, handed out fresh many times.
-  NameTable(const NameTable& other)
-      : slots_(other.slots_),
-        items_(other.items_ ? std::make_unique<std::deque<Item>>(*other.items_) : nullptr),
-        live_(other.live_),
-        used_(other.used_) {}
-  NameTable& operator=(const NameTable& other) {
-    if (this != &other) {
-      *this = NameTable(other);
-    }
-    return *this;
-  }
+  // Copies copy every entry: a table made once, handed out fresh many times.
 
   // The entry of that name, or null; valid until the next assign.
   Value* find(std::string_view name) {
     const Slot* slot = slot_of(name);
-    return slot == nullptr ? nullptr : &(*items_)[slot->index].value;
+    return slot == nullptr ? nullptr : &items_[slot->index].value;
   }
   const Value* find(std::string_view name) const {
     const Slot* slot = slot_of(name);
-    return slot == nullptr ? nullptr : &(*items_)[slot->index].value;
+    return slot == nullptr ? nullptr : &items_[slot->index].value;
   }
   bool contains(std::string_view name) const { return slot_of(name) != nullptr; }
 
@@ -60,12 +46,12 @@ class NameTable {
     if ((used_ + 1) * 10 > slots_.size() * 7) {
       rebuild();
     }
-    if (items_->size() >= erased) {
+    if (items_.size() >= erased) {
       throw std::length_error("too many names");
     }
-    const auto index = static_cast<std::uint32_t>(items_->size());
+    const auto index = static_cast<std::uint32_t>(items_.size());
     const std::uint32_t check = check_of(name);
-    items_->push_back(Item{std::string(name), std::move(value), check});
+    items_.push_back(Item{std::string(name), std::move(value), check});
     place(index, check);
     ++live_;
     ++used_;
@@ -77,7 +63,7 @@ class NameTable {
     if (slot == nullptr) {
       return false;
     }
-    Item& item = (*items_)[slot->index];
+    Item& item = items_[slot->index];
     item = Item{{}, {}, 0, false};  // frees its texts now; the place goes at the next rebuild
     slots_[static_cast<std::size_t>(slot - slots_.data())].index = erased;
     --live_;
@@ -87,11 +73,8 @@ class NameTable {
   // Moves in every entry of `other` whose name this table lacks: entries
   // already here win.
   void merge_missing(NameTable&& other) {
-    if (!other.items_) {
-      return;
-    }
-    for (Item& item : *other.items_) {
-      if (item.live && !contains(item.name)) {
+    for (std::size_t i = 0; i < other.items_.size(); ++i) {
+      if (Item& item = other.items_[i]; item.live && !contains(item.name)) {
         assign(item.name, std::move(item.value));
       }
     }
@@ -133,7 +116,7 @@ class NameTable {
       if (slot.index == empty_slot) {
         return nullptr;
       }
-      if (slot.index != erased && slot.check == check && (*items_)[slot.index].name == name) {
+      if (slot.index != erased && slot.check == check && items_[slot.index].name == name) {
         return &slot;
       }
     }
@@ -151,22 +134,16 @@ class NameTable {
   // Drops erased entries and spreads the live ones over twice the slots they
   // need, so that growing costs constant time per entry.
   void rebuild() {
-    if (!items_) {
-      items_ = std::make_unique<std::deque<Item>>();
-    }
-    std::erase_if(*items_, [](const Item& item) { return !item.live; });
+    items_.erase_if([](const Item& item) { return !item.live; });
     slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * (live_ + 1))), Slot{});
-    for (std::size_t index = 0; index < items_->size(); ++index) {
-      place(static_cast<std::uint32_t>(index), (*items_)[index].check);
+    for (std::size_t index = 0; index < items_.size(); ++index) {
+      place(static_cast<std::uint32_t>(index), items_[index].check);
     }
     used_ = live_;
   }
 
   std::vector<Slot> slots_;  // a power of two of them, or none
-  // In order of insertion; made at the first entry, since most tables (of
-  // an included file, of a function body) stay empty and a deque allocates
-  // as soon as it exists.
-  std::unique_ptr<std::deque<Item>> items_;
+  LazyDeque<Item> items_;  // in order of insertion
   std::size_t live_ = 0;
   std::size_t used_ = 0;  // slots that are not empty: live and erased entries
 };
