@@ -1,8 +1,9 @@
 // A deque that allocates nothing until it holds something. Most of the
 // line dialect's lists stay empty (the front of a file that includes
-// nothing, the origins of a run without -W, the values of a table without
-// texts, the tables of a file or a function body without variables), while a standard deque allocates a map and a block as soon as it
-// exists, and again for the one left behind by every move.
+// nothing, the origins of a run without -W, the tables of a file or of a
+// function body without variables), while a standard deque allocates a
+// map and a block as soon as it exists, and again for the one left behind
+// by every move.
 #pragma once
 
 #include <cstddef>

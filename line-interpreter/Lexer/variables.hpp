@@ -20,7 +20,6 @@
 
 #include "arithmetic.hpp"
 #include "big_array.hpp"
-#include "lazy_deque.hpp"
 
 namespace line {
 
@@ -93,7 +92,7 @@ class VariableTable {
     void give_back(std::uint64_t place);
 
    private:
-    LazyDeque<T> items_;
+    std::vector<T> items_;  // grown as needed: most tables hold a few values or none
     std::vector<std::uint64_t> free_;
   };
 
