@@ -58,11 +58,7 @@ if(DPKG_SHLIBDEPS_EXECUTABLE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${sdl2_package}")
 else()
-  set(utf8proc_package "libutf8proc2, ")
-  if(UTF8PROC_ARCHIVE)
-    set(utf8proc_package "")  # linked into the programs
-  endif()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgmp10, ${utf8proc_package}${sdl2_package}, libx11-6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgmp10, libutf8proc2, ${sdl2_package}, libx11-6")
 endif()
 
 include(CPack)

@@ -34,7 +34,7 @@ add_library(web_utf8proc STATIC ${WEB_LIBS}/utf8proc/utf8proc.c)
 target_compile_definitions(web_utf8proc PUBLIC UTF8PROC_STATIC)
 target_compile_options(web_utf8proc PRIVATE -w)  # not our code
 target_include_directories(web_utf8proc SYSTEM PUBLIC ${WEB_LIBS}/utf8proc)
-set(UTF8PROC_TARGET web_utf8proc)
+add_library(PkgConfig::UTF8PROC ALIAS web_utf8proc)
 
 # The tests run the desktop programs; the page has its own (tests/web).
 set(BUILD_TESTING OFF)
