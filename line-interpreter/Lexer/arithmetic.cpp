@@ -363,6 +363,16 @@ void wide_operation(char op, Number& a, const Number& b) {
   }
 }
 
+// An operation that 64 bits cannot do: out of line, so that the usual one
+// costs no more than its arithmetic.
+[[gnu::noinline]] void apply_beyond_small(char op, Number& a, const Number& b) {
+  if (is_fraction(a) || is_fraction(b)) {
+    a = fraction_operation(op, to_double(a), to_double(b));
+    return;
+  }
+  wide_operation(op, a, b);
+}
+
 // op is one of + - * / % and 'f' for //.
 void apply(char op, Number& a, const Number& b, const StepHook& hook) {
   if (hook) {
@@ -371,16 +381,12 @@ void apply(char op, Number& a, const Number& b, const StepHook& hook) {
   if (op == '/' || op == '%' || op == 'f') {
     check_divisor(b);
   }
-  if (is_fraction(a) || is_fraction(b)) {
-    a = fraction_operation(op, to_double(a), to_double(b));
-    return;
-  }
   const auto* x = std::get_if<Small>(&a);
   const auto* y = std::get_if<Small>(&b);
   if (x != nullptr && y != nullptr && small_operation(op, *x, *y, a)) {
     return;
   }
-  wide_operation(op, a, b);
+  apply_beyond_small(op, a, b);
 }
 
 // A power computed in doubles. It fails where the result is no finite
@@ -651,6 +657,13 @@ class Scanner {
     if (!gmp_only_ && plain_whole(out)) {
       return;
     }
+    any_literal(out);
+  }
+
+ private:
+  // Kept out of line, so that the common literal costs no more than its
+  // digits.
+  [[gnu::noinline]] void any_literal(Number& out) {
     const std::size_t start = pos_;
     std::size_t underscores = 0;
     const bool whole_digits = skip_digits(underscores);
@@ -676,16 +689,17 @@ class Scanner {
     whole_literal(text, length, gmp_only_, out);
   }
 
- private:
   // The common literal, a few digits without a leading zero or an
   // underscore, read in one pass into 64 bits; false, taking nothing, for
   // any other, which the general reading takes.
   bool plain_whole(Number& out) {
     constexpr std::size_t most = 18;  // digits below 10^18 fit in 64 bits
+    const char* const text = text_.data();
+    const std::size_t stop = std::min(text_.size(), pos_ + most);
     std::uint64_t value = 0;
     std::size_t end = pos_;
-    for (; end < text_.size() && end - pos_ < most && is_digit(text_[end]); ++end) {
-      value = value * 10 + static_cast<std::uint64_t>(text_[end] - '0');
+    for (; end < stop && is_digit(text[end]); ++end) {
+      value = value * 10 + static_cast<std::uint64_t>(text[end] - '0');
     }
     const std::size_t length = end - pos_;
     const char after = end < text_.size() ? text_[end] : '\0';
@@ -710,9 +724,11 @@ class Scanner {
   }
 
   void skip_space() {
-    while (pos_ < text_.size() && is_space(text_[pos_])) {
-      ++pos_;
+    std::size_t at = pos_;
+    while (at < text_.size() && is_space(text_[at])) {
+      ++at;
     }
+    pos_ = at;
   }
 
   // Tab, form feed or space: every byte above the space is none.
