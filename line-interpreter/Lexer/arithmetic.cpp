@@ -1,6 +1,7 @@
 #include "arithmetic.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -499,8 +500,19 @@ void negate(Number& value) {
 // ---------------------------------------------------------------------------
 // Literals.
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The bytes that may not follow a literal's digits: a letter, an
+// underscore, a point, or another digit where the digits were cut short.
+constexpr std::array<bool, 256> continues_literal = [] {
+  std::array<bool, 256> set{};
+  for (int c = 0; c < 256; ++c) {
+    const char byte = static_cast<char>(c);
+    set[static_cast<std::size_t>(c)] = is_digit(byte) || is_letter(byte) || byte == '_' || byte == '.';
+  }
+  return set;
+}();
 
 // The literal's text without its underscores.
 std::string without_underscores(std::string_view text) {
@@ -589,8 +601,12 @@ Number fraction_literal(std::string_view literal) {
 
 class Scanner {
  public:
+  // Between tokens the scanner stands past any white space, so that each
+  // stretch of it is skipped once.
   Scanner(std::string_view text, const StepHook& hook, bool gmp_only)
-      : text_(text), hook_(hook), gmp_only_(gmp_only) {}
+      : text_(text), hook_(hook), gmp_only_(gmp_only) {
+    skip_space();
+  }
 
   const StepHook& hook() const { return hook_; }
 
@@ -602,43 +618,43 @@ class Scanner {
     }
   }
 
-  bool at_end() {
-    skip_space();
+  bool at_end() const {
     return pos_ == text_.size();
   }
 
   // The power operator, taken when it comes next.
   bool take_power() {
-    if (next() != '*' || peek(1) != '*') {
+    if (peek() != '*' || peek(1) != '*') {
       return false;
     }
     pos_ += 2;
+    skip_space();
     return true;
   }
 
   // + or -, taken when it comes next.
   std::optional<char> take_sum_operator() {
-    const char c = next();
+    const char c = peek();
     if (c != '+' && c != '-') {
       return std::nullopt;
     }
     ++pos_;
+    skip_space();
     return c;
   }
 
   // *, /, // or %, taken when it comes next; // comes back as 'f'. A power
   // operator never comes here, as factors take all of theirs.
   std::optional<char> take_term_operator() {
-    const char c = next();
+    const char c = peek();
     if (c != '*' && c != '/' && c != '%') {
       return std::nullopt;
     }
     ++pos_;
-    if (c == '/' && peek() == '/') {
-      ++pos_;
-      return 'f';
-    }
-    return c;
+    const bool floored = c == '/' && peek() == '/';
+    pos_ += floored ? 1 : 0;
+    skip_space();
+    return floored ? 'f' : c;
   }
 
   // A run of signs; true when it negates.
@@ -653,11 +669,10 @@ class Scanner {
   // A literal must come next; it may not run into a letter, an underscore
   // or a point. Its weight counts its characters without underscores.
   void literal(Number& out) {
-    skip_space();
-    if (!gmp_only_ && plain_whole(out)) {
-      return;
+    if (gmp_only_ || !plain_whole(out)) {
+      any_literal(out);
     }
-    any_literal(out);
+    skip_space();
   }
 
  private:
@@ -703,8 +718,7 @@ class Scanner {
     }
     const std::size_t length = end - pos_;
     const char after = end < text_.size() ? text_[end] : '\0';
-    if (length == 0 || (length > 1 && text_[pos_] == '0') || is_digit(after) || is_letter(after) || after == '_' ||
-        after == '.') {
+    if (length == 0 || (length > 1 && text_[pos_] == '0') || continues_literal[static_cast<unsigned char>(after)]) {
       return false;
     }
     report_step(hook_, conversion_cost(1));
@@ -715,12 +729,6 @@ class Scanner {
 
   char peek(std::size_t ahead = 0) const {
     return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-  }
-
-  // The next character after white space; '\0' at the end.
-  char next() {
-    skip_space();
-    return peek();
   }
 
   void skip_space() {
