@@ -38,10 +38,22 @@ bool is_white_space(char32_t c) {
          category == UTF8PROC_CATEGORY_ZP;
 }
 
+namespace {
+
+// Of the ASCII characters, all but letters, digits and the underscore.
+constexpr std::array<bool, 0x80> ascii_non_word = [] {
+  std::array<bool, 0x80> set{};
+  for (char32_t c = 0; c < 0x80; ++c) {
+    set[c] = !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_');
+  }
+  return set;
+}();
+
+}  // namespace
+
 bool is_non_word_char(char32_t c) {
   if (c < 0x80) {
-    const bool word = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    return !word;
+    return ascii_non_word[c];
   }
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
     case UTF8PROC_CATEGORY_LU:
@@ -64,7 +76,7 @@ bool has_non_word_char(std::string_view text) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {  // most texts are ASCII: no decoding
       length = 1;
-      if (is_non_word_char(byte)) {
+      if (ascii_non_word[byte]) {
         return true;
       }
       continue;
