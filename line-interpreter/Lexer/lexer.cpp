@@ -518,6 +518,18 @@ RecordingState& recording_state() {
 }
 
 std::string_view value_text(std::string_view line, std::string_view command, TextStore& store) {
+  // The usual line: the word at its start, then "(" and the value and ")"
+  // at its end, the value holding no parenthesis and no byte that could
+  // begin the word. The rule below then finds no other occurrence, nothing
+  // to trim before the "(", and the value as the one piece.
+  const std::size_t word = command.size();
+  if (word != 0 && command.data() == line.data() && line.size() > word + 2 && line[word] == '(' &&
+      line.back() == ')') {
+    const std::string_view inside = line.substr(word + 1, line.size() - word - 2);
+    if (find_paren_or(inside, 0, command.front()) == std::string_view::npos) {
+      return inside;
+    }
+  }
   std::string_view first;
   std::size_t pieces = 0;
   for_each_value_piece(line, command, [&](std::string_view piece) {

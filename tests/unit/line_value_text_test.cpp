@@ -34,6 +34,10 @@ TEST(LineValueText, DropsOccurrencesThenTrimsThenDropsParentheses) {
       {"aaa(b)", -1, "aa", "ab"},
       {"  (a)b", 0, "", "ab"},
       {"log", 0, "log", ""},
+      {"log()", 0, "log", ""},
+      {"log( x )", 0, "log", " x "},
+      {"log(a(b)", 0, "log", "ab"},
+      {"log(\"x\") ", 0, "log", "\"x\" "},
       {"x(y)", -1, "", "xy"},
   };
   for (const ValueCase& c : cases) {
