@@ -325,11 +325,12 @@ class Run {
   }
 
   Outcome lex_statement(std::string_view line, const LineWords& cut, std::string_view command) {
+    const DeclarationWord* declaration = find_declaration_word(command);
     if (const WordId known = known_.find(command); known != no_word) {
       const std::string_view value = value_text(line, command, session_.texts);
       append(known, value, line);
       handle_command(line, cut, known, value);
-    } else if (const DeclarationWord* declaration = find_declaration_word(command)) {
+    } else if (declaration != nullptr) {
       if (!cut.has(2)) {
         throw LexError("a declaration needs a name");
       }
@@ -338,7 +339,9 @@ class Run {
       console::print("Function " + std::string(command) + " not found!");
       return Outcome::no_program;
     }
-    initialise_variable(line, cut, command);
+    if (declaration != nullptr) {
+      initialise_variable(line, cut, *declaration);
+    }
     return command == "end" ? Outcome::end : Outcome::next;
   }
 
@@ -443,11 +446,7 @@ class Run {
     state.commands->lines.push_back(line);
   }
 
-  void initialise_variable(std::string_view line, const LineWords& cut, std::string_view command) {
-    const DeclarationWord* declaration = find_declaration_word(command);
-    if (declaration == nullptr) {
-      return;
-    }
+  void initialise_variable(std::string_view line, const LineWords& cut, const DeclarationWord& declaration) {
     if (!cut.has(3)) {
       throw LexError("a declaration needs a third word");
     }
@@ -465,11 +464,11 @@ class Run {
       unquoted = text::remove_chars(initialiser, "\"");
     }
     const std::string_view text = quoted ? std::string_view(unquoted) : initialiser;
-    Value value = declaration->word != "_str" && text::has_non_word_char(initialiser)
+    Value value = declaration.word != "_str" && text::has_non_word_char(initialiser)
                       ? Value{arithmetic::evaluate(text, session_.step)}
                       : Value{std::string(text)};
     store_pending();
-    pending_.emplace(Pending{name, std::move(value), declaration->tag});
+    pending_.emplace(Pending{name, std::move(value), declaration.tag});
   }
 
   void store_pending() {
