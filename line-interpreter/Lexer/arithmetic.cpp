@@ -801,7 +801,7 @@ void power_step(const Scanner& scanner, const Number& base, Number& exponent) {
 // After `base` and **: the chain of powers, read first and worked out from
 // the right, with `base` raised to it at the end. A single power needs no
 // list of the operands between.
-void raise(Scanner& scanner, Number& base) {
+[[gnu::noinline]] void raise(Scanner& scanner, Number& base) {
   Operand last{scanner.take_signs(), {}};
   scanner.literal(last.base);
   std::vector<Operand> between;
