@@ -35,21 +35,18 @@ std::string_view TextStore::file(const std::string& path) {
   // checked: nobody can change a file between two includes more precisely
   // than that without telling the script through its input.
   const long long tick = coarse_tick();
-  if (FileVersion* last = files_.find(path); last && tick >= 0 && last->checked_tick == tick && last->checked_news == news_) {
+  FileVersion* const last = files_.find(path);
+  if (last != nullptr && tick >= 0 && last->checked_tick == tick && last->checked_news == news_) {
     return last->text;
   }
   struct stat info {};
   const bool regular = path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   const FileVersion now{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), {}, tick, news_};
-  if (regular) {
-    if (FileVersion* last = files_.find(path)) {
-      if (last->device == now.device && last->inode == now.inode && last->size == now.size &&
-          last->modified_ns == now.modified_ns && last->changed_ns == now.changed_ns) {
-        last->checked_tick = tick;
-        last->checked_news = news_;
-        return last->text;
-      }
-    }
+  if (regular && last != nullptr && last->device == now.device && last->inode == now.inode &&
+      last->size == now.size && last->modified_ns == now.modified_ns && last->changed_ns == now.changed_ns) {
+    last->checked_tick = tick;
+    last->checked_news = news_;
+    return last->text;
   }
   FileText& read = file_texts_.emplace_back(FileText{path, source_text::read_text(path), {}, {}});
   read.text = read.bytes.view();
