@@ -689,8 +689,8 @@ class Scanner {
       fail("not an expression");
     }
     const bool exponent = skip_exponent(underscores);
-    const char next = peek();
-    if (is_letter(next) || next == '_' || next == '.') {
+    // The digits have all been taken, so no digit can come next.
+    if (continues_literal[static_cast<unsigned char>(peek())]) {
       fail("not a literal");
     }
     const std::string_view text = text_.substr(start, pos_ - start);
