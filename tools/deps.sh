@@ -15,7 +15,7 @@ web_packages=(emscripten node-acorn xz-utils)
   "${web_packages[@]}" chromium
   clang-14 libclang-rt-14-dev python3 libgtest-dev
   xvfb time
-  openbox fluxbox metacity wmctrl
+  openbox fluxbox metacity wmctrl x11-utils
   dpkg-dev groff-base vim lintian
 )
 # `tools/deps.sh report` adds what bench/report.py draws its plot with, and

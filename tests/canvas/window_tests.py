@@ -314,6 +314,13 @@ def size_is(width, height):
     return lambda info: None if info["size"] == f"{width} {height}" else f"size {info['size']}"
 
 
+def bounds(pixels):
+    if not pixels:
+        return ""
+    xs, ys = [x for x, _ in pixels], [y for _, y in pixels]
+    return f"; all within x {min(xs)}..{max(xs)}, y {min(ys)}..{max(ys)}"
+
+
 def expect_lines(ctx, window, expected, what, size=None):
     def ready(picture):
         if size and (picture.width, picture.height) != size:
@@ -322,7 +329,8 @@ def expect_lines(ctx, window, expected, what, size=None):
         if other:
             return f"{len(other)} pixels neither white nor black, e.g. {sorted(other)[:5]}"
         if black != expected:
-            return (f"{len(black - expected)} unexpected black pixels (e.g. {sorted(black - expected)[:5]}), "
+            return (f"{len(black - expected)} unexpected black pixels (e.g. {sorted(black - expected)[:5]}"
+                    f"{bounds(black - expected)}), "
                     f"{len(expected - black)} missing (e.g. {sorted(expected - black)[:5]})")
         return None
     return settle(ctx, window, ready, what)
@@ -724,11 +732,36 @@ def under_manager(ctx, command):
     for how, larger in [("resize", (500, 400)), ("moveresize", (520, 420))]:
         ctx.probe(how, window, *map(str, larger))
         info_when(ctx, window, size_is(*larger), f"{how} to enlarge")
-        expect_lines(ctx, window, lines, f"after {how} to enlarge", size=larger)
+        explained(ctx, window, lambda: expect_lines(ctx, window, lines, f"after {how} to enlarge", size=larger))
         ctx.probe(how, window, "200", "150")
         info_when(ctx, window, size_is(400, 300), f"{how} below the minimum")
+        # Repaired once held at the minimum; and the next request comes only
+        # then, as it would from a person.
+        explained(ctx, window, lambda: expect_lines(ctx, window, lines, f"after {how} below the minimum",
+                                                    size=(400, 300)))
     ctx.command("wmctrl", "-c", "Managed")
     expect_ended(run, ["looping", "closed"])
+
+
+def explained(ctx, window, look):
+    """Runs `look`; should it fail, adds to the report what the window and
+    its frame are like and whether covering the window repairs it."""
+    try:
+        return look()
+    except Failure as failure:
+        layout = ""
+        if shutil.which("xwininfo"):
+            frame = ctx.probe("toplevel", window).strip()
+            tree = subprocess.run(["xwininfo", "-tree", "-id", frame], env=ctx.env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
+            layout = "; frame: " + " | ".join(line.strip() for line in tree.splitlines() if "x" in line and "+" in line)
+        ctx.probe("cover", window)
+        try:
+            look()
+            repaired = "covering the window repaired it"
+        except Failure as again:
+            repaired = f"still wrong after covering it: {again}"
+        raise Failure(f"{failure}; {repaired}{layout}") from None
 
 
 def framed(ctx, run):
