@@ -1,7 +1,8 @@
 // Arithmetic evaluation on any text: only EvaluationError may escape; the
 // 64-bit path gives what evaluating every whole number in GMP gives, with
-// the same step weights; a whole number that fits in 64 bits is held there;
-// and a finite result prints as a text that evaluates to the same number.
+// the same step weights, and so does evaluating with no hook installed; a
+// whole number that fits in 64 bits is held there; and a finite result
+// prints as a text that evaluates to the same number.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -74,6 +75,16 @@ Outcome run(Evaluator evaluator, std::string_view text) {
   return outcome;
 }
 
+Outcome run_unwatched(std::string_view text) {
+  Outcome outcome;
+  try {
+    outcome.number = arithmetic::evaluate(text);
+  } catch (const arithmetic::EvaluationError&) {
+    outcome.kind = Outcome::failed;
+  }
+  return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,9 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(text.substr(0, 200));
   require(fast.kind == wide.kind, "the 64-bit path and GMP end differently", input);
   require(fast.spent == wide.spent, "the 64-bit path and GMP weigh their steps differently", input);
+  if (fast.kind == Outcome::stopped) {
+    return 0;
+  }
+  // Without a hook the common expression takes a shorter way; anything else
+  // costs what the bounded runs above have already spent.
+  const Outcome unwatched = run_unwatched(text);
+  require(unwatched.kind == fast.kind, "the unwatched run ends differently", input);
   if (fast.kind != Outcome::value) {
     return 0;
   }
+  require(same(unwatched.number, fast.number), "the unwatched run gives another number", input);
   require(same(fast.number, wide.number), "the 64-bit path and GMP give different numbers", input);
   if (const auto* whole = std::get_if<mpz_class>(&fast.number)) {
     require(mpz_fits_slong_p(whole->get_mpz_t()) == 0, "a 64-bit whole number held by GMP", input);

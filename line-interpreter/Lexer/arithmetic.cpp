@@ -248,43 +248,51 @@ Small floor_remainder(Small a, Small b) {
   return remainder != 0 && (remainder < 0) != (b < 0) ? remainder + b : remainder;
 }
 
-// a op b in 64 bits, into `result`; false, leaving it alone, when the exact
-// result needs more. The divisor is not zero.
-bool small_operation(char op, Small a, Small b, Number& result) {
+// a op b for a whole operation (+ - * // %) in 64 bits; nullopt when the
+// exact result needs more. The divisor is not zero.
+std::optional<Small> whole_operation(char op, Small a, Small b) {
   Small out = 0;
   switch (op) {
     case '+':
       if (__builtin_add_overflow(a, b, &out)) {
-        return false;
+        return std::nullopt;
       }
-      break;
+      return out;
     case '-':
       if (__builtin_sub_overflow(a, b, &out)) {
-        return false;
+        return std::nullopt;
       }
-      break;
+      return out;
     case '*':
       if (__builtin_mul_overflow(a, b, &out)) {
-        return false;
+        return std::nullopt;
       }
-      break;
-    case '/':
-      if (!is_exact_double(a) || !is_exact_double(b)) {
-        return false;
-      }
-      result = static_cast<double>(a) / static_cast<double>(b);
-      return true;
+      return out;
     case 'f':
       if (a == std::numeric_limits<Small>::min() && b == -1) {
-        return false;
+        return std::nullopt;
       }
-      out = floor_quotient(a, b);
-      break;
+      return floor_quotient(a, b);
     default:
-      out = floor_remainder(a, b);
-      break;
+      return floor_remainder(a, b);
   }
-  result = out;
+}
+
+// a op b in 64 bits, into `result`; false, leaving it alone, when the exact
+// result needs more. The divisor is not zero.
+bool small_operation(char op, Small a, Small b, Number& result) {
+  if (op == '/') {
+    if (!is_exact_double(a) || !is_exact_double(b)) {
+      return false;
+    }
+    result = static_cast<double>(a) / static_cast<double>(b);
+    return true;
+  }
+  const std::optional<Small> out = whole_operation(op, a, b);
+  if (!out) {
+    return false;
+  }
+  result = *out;
   return true;
 }
 
@@ -669,10 +677,23 @@ class Scanner {
   // A literal must come next; it may not run into a letter, an underscore
   // or a point. Its weight counts its characters without underscores.
   void literal(Number& out) {
-    if (gmp_only_ || !plain_whole(out)) {
+    Small value = 0;
+    if (!gmp_only_ && plain_whole(value)) {
+      out = value;
+    } else {
       any_literal(out);
     }
     skip_space();
+  }
+
+  // The common literal, if it comes next: false, taking nothing, for any
+  // other.
+  bool plain_literal(Small& out) {
+    if (!plain_whole(out)) {
+      return false;
+    }
+    skip_space();
+    return true;
   }
 
  private:
@@ -707,7 +728,7 @@ class Scanner {
   // The common literal, a few digits without a leading zero or an
   // underscore, read in one pass into 64 bits; false, taking nothing, for
   // any other, which the general reading takes.
-  bool plain_whole(Number& out) {
+  bool plain_whole(Small& out) {
     constexpr std::size_t most = 18;  // digits below 10^18 fit in 64 bits
     const char* const text = text_.data();
     const std::size_t stop = std::min(text_.size(), pos_ + most);
@@ -850,7 +871,64 @@ void sum(Scanner& scanner, Number& out) {
   }
 }
 
+// The common expression: 64-bit literals joined by + - * // % and signs,
+// worked out in 64 bits alone. Anything else (another literal, / or **, a
+// zero divisor, a result beyond 64 bits, a text that is no expression)
+// gives nullopt, and the general rules below take the expression from its
+// start. A host's step hook sees the general rules' steps only.
+[[gnu::always_inline]] inline bool small_factor(Scanner& scanner, Small& out) {
+  const bool negative = scanner.take_signs();
+  if (!scanner.plain_literal(out) || scanner.take_power()) {
+    return false;
+  }
+  out = negative ? -out : out;  // a plain literal is below 10^18
+  return true;
+}
+
+[[gnu::always_inline]] inline bool small_step(char op, Small& a, Small b) {
+  if (op == '/' || ((op == '%' || op == 'f') && b == 0)) {
+    return false;
+  }
+  const std::optional<Small> out = whole_operation(op, a, b);
+  a = out.value_or(0);
+  return out.has_value();
+}
+
+[[gnu::always_inline]] inline bool small_term(Scanner& scanner, Small& out) {
+  if (!small_factor(scanner, out)) {
+    return false;
+  }
+  while (const auto op = scanner.take_term_operator()) {
+    Small right = 0;
+    if (!small_factor(scanner, right) || !small_step(*op, out, right)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<Small> small_sum(std::string_view expression) {
+  static const StepHook no_hook;
+  Scanner scanner(expression, no_hook, false);
+  Small total = 0;
+  if (!small_term(scanner, total)) {
+    return std::nullopt;
+  }
+  while (const auto op = scanner.take_sum_operator()) {
+    Small right = 0;
+    if (!small_term(scanner, right) || !small_step(*op, total, right)) {
+      return std::nullopt;
+    }
+  }
+  return scanner.at_end() ? std::optional<Small>(total) : std::nullopt;
+}
+
 Number evaluate_with(std::string_view expression, const StepHook& hook, bool gmp_only) {
+  if (!gmp_only && !hook) {
+    if (const std::optional<Small> value = small_sum(expression)) {
+      return *value;
+    }
+  }
   Scanner scanner(expression, hook, gmp_only);
   Number value;
   sum(scanner, value);

@@ -22,9 +22,9 @@ using Evaluator = Number (*)(std::string_view, const StepHook&);
 
 // The printed result, or `fails` when the evaluation fails; any other
 // exception escapes and fails the test.
-std::string outcome(std::string_view expression, Evaluator evaluator = evaluate) {
+std::string outcome(std::string_view expression, Evaluator evaluator = evaluate, const StepHook& hook = {}) {
   try {
-    return line::arithmetic::format(evaluator(expression, {}));
+    return line::arithmetic::format(evaluator(expression, hook));
   } catch (const EvaluationError&) {
     return fails;
   }
@@ -39,6 +39,10 @@ void check_all(std::initializer_list<Case> cases) {
   for (const auto& c : cases) {
     EXPECT_EQ(outcome(c.expression), c.expected) << "expression: " << c.expression;
     EXPECT_EQ(outcome(c.expression, evaluate_in_gmp), c.expected) << "in GMP: " << c.expression;
+    // A host's hook takes the general rules, which the common expression
+    // otherwise skips.
+    const StepHook watching = [](std::uint64_t) {};
+    EXPECT_EQ(outcome(c.expression, evaluate, watching), c.expected) << "watched: " << c.expression;
   }
 }
 
