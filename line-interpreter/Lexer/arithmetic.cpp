@@ -248,33 +248,27 @@ Small floor_remainder(Small a, Small b) {
   return remainder != 0 && (remainder < 0) != (b < 0) ? remainder + b : remainder;
 }
 
-// a op b for a whole operation (+ - * // %) in 64 bits; nullopt when the
-// exact result needs more. The divisor is not zero.
-std::optional<Small> whole_operation(char op, Small a, Small b) {
-  Small out = 0;
+// a op b for a whole operation (+ - * // %) in 64 bits, into `out`; false,
+// with `out` meaningless, when the exact result needs more. The divisor is
+// not zero. A flag and an out parameter, since a returned optional would
+// pass through memory, byte by byte.
+bool whole_operation(char op, Small a, Small b, Small& out) {
   switch (op) {
     case '+':
-      if (__builtin_add_overflow(a, b, &out)) {
-        return std::nullopt;
-      }
-      return out;
+      return !__builtin_add_overflow(a, b, &out);
     case '-':
-      if (__builtin_sub_overflow(a, b, &out)) {
-        return std::nullopt;
-      }
-      return out;
+      return !__builtin_sub_overflow(a, b, &out);
     case '*':
-      if (__builtin_mul_overflow(a, b, &out)) {
-        return std::nullopt;
-      }
-      return out;
+      return !__builtin_mul_overflow(a, b, &out);
     case 'f':
       if (a == std::numeric_limits<Small>::min() && b == -1) {
-        return std::nullopt;
+        return false;
       }
-      return floor_quotient(a, b);
+      out = floor_quotient(a, b);
+      return true;
     default:
-      return floor_remainder(a, b);
+      out = floor_remainder(a, b);
+      return true;
   }
 }
 
@@ -288,11 +282,11 @@ bool small_operation(char op, Small a, Small b, Number& result) {
     result = static_cast<double>(a) / static_cast<double>(b);
     return true;
   }
-  const std::optional<Small> out = whole_operation(op, a, b);
-  if (!out) {
+  Small out = 0;
+  if (!whole_operation(op, a, b, out)) {
     return false;
   }
-  result = *out;
+  result = out;
   return true;
 }
 
@@ -889,9 +883,7 @@ void sum(Scanner& scanner, Number& out) {
   if (op == '/' || ((op == '%' || op == 'f') && b == 0)) {
     return false;
   }
-  const std::optional<Small> out = whole_operation(op, a, b);
-  a = out.value_or(0);
-  return out.has_value();
+  return whole_operation(op, a, b, a);
 }
 
 [[gnu::always_inline]] inline bool small_term(Scanner& scanner, Small& out) {
