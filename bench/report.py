@@ -28,8 +28,8 @@ Row ids (default: all of them):
                 (line-shapes, semi-shapes, core-shapes: one program's shapes)
 
 Every time is the median of --repeat runs (start-up rows: --startup-repeat),
-spaced out and interleaved with their baselines, standard output to
-/dev/null; line-interpreter runs headless (SDL_VIDEODRIVER=dummy) except in
+spaced out and interleaved with their baselines (the sizes of a shape with
+one another), standard output to /dev/null; line-interpreter runs headless (SDL_VIDEODRIVER=dummy) except in
 the X rows, which run on an Xvfb server of this script's own. bench/c/measure.c
 runs each program and reads its wall time, CPU time (user + system) and peak
 resident memory from wait4. The baselines are measured in the same run, since
@@ -330,10 +330,12 @@ def shape_rows(ctx, programs):
         bases[name] = base
         shutil.rmtree(folder)
         for shape in SHAPES[name]:
-            for size in ctx.sizes:
-                folder = generate(name, shape, size, tempfile.mkdtemp(dir=ctx.scratch))
-                c = Contestant(name, base.argv, folder, base.env)
-                rounds(ctx, [c], ctx.repeat)
+            # The sizes of a shape run in the same rounds, so that a change
+            # in the machine's speed between them does not pass for growth.
+            folders = [generate(name, shape, size, tempfile.mkdtemp(dir=ctx.scratch)) for size in ctx.sizes]
+            runs = [Contestant(name, base.argv, folder, base.env) for folder in folders]
+            rounds(ctx, runs, ctx.repeat)
+            for size, folder, c in zip(ctx.sizes, folders, runs):
                 rows.append({"program": name, "shape": shape, "size": size, "bytes": folder_bytes(folder),
                              "run": c})
                 shutil.rmtree(folder)
@@ -581,7 +583,8 @@ def markdown(ctx, args, work, startup, shapes, image):
            f"Measured by `{' '.join(['bench/report.py'] + sys.argv[1:])}` on {machine()}, on "
            f"{datetime.date.today().isoformat()}, from the {build_type} build of revision {revision()}. "
            f"Every time is the median of {ctx.repeat} spaced runs (start-up: {ctx.startup_repeat} runs), "
-           "each program's runs interleaved with its baseline's, standard output to /dev/null; peak memory "
+           "each program's runs interleaved with its baseline's and the sizes of each shape with one another, "
+           "standard output to /dev/null; peak memory "
            "is the largest peak resident set of the runs. `line-interpreter` runs headless "
            "(`SDL_VIDEODRIVER=dummy`) except in the rows that say Xvfb, which run on an Xvfb server of the "
            "report's own. Start-up rows count CPU time (user + system) of the program alone. Other work on "
