@@ -327,7 +327,10 @@ class Run {
   Outcome lex_statement(std::string_view line, const LineWords& cut, std::string_view command) {
     const DeclarationWord* declaration = find_declaration_word(command);
     if (const WordId known = known_.find(command); known != no_word) {
-      const std::string_view value = value_text(line, command, session_.texts);
+      // The empty word does nothing, and nothing reads its value text: an
+      // indented line costs no text made from it.
+      const std::string_view value =
+          known == empty_word ? line.substr(0, 0) : value_text(line, command, session_.texts);
       append(known, value, line);
       handle_command(line, cut, known, value);
     } else if (declaration != nullptr) {
