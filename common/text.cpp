@@ -6,8 +6,71 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string>
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 namespace text {
+
+namespace {
+
+// The Unicode library, for what is beyond ASCII: decoding and categories.
+// It is loaded at the first text that needs it, since most scripts are
+// ASCII throughout, and loading a library is a good part of a program's
+// start-up. The web page has it built in.
+struct Unicode {
+  decltype(&utf8proc_iterate) iterate;
+  decltype(&utf8proc_category) category;
+};
+
+#ifdef __EMSCRIPTEN__
+Unicode load_unicode() { return {utf8proc_iterate, utf8proc_category}; }
+#else
+constexpr const char* unicode_library = "libutf8proc.so.2";
+
+[[noreturn]] void cannot_load(const std::string& what) {
+  const char* why = dlerror();
+  throw std::runtime_error(what + (why != nullptr ? std::string(": ") + why : ""));
+}
+
+template <class Function>
+Function symbol(void* library, const char* name) {
+  const auto function = reinterpret_cast<Function>(dlsym(library, name));
+  if (function == nullptr) {
+    cannot_load(std::string("no ") + name + " in " + unicode_library);
+  }
+  return function;
+}
+
+Unicode load_unicode() {
+  // Never closed: the functions are used until the program ends.
+  void* library = dlopen(unicode_library, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    cannot_load(std::string("cannot load ") + unicode_library);
+  }
+  return {symbol<decltype(&utf8proc_iterate)>(library, "utf8proc_iterate"),
+          symbol<decltype(&utf8proc_category)>(library, "utf8proc_category")};
+}
+#endif
+
+const Unicode& unicode() {
+  static const Unicode loaded = load_unicode();
+  return loaded;
+}
+
+utf8proc_ssize_t iterate(std::string_view text, std::size_t pos, utf8proc_int32_t& cp) {
+  const auto* start = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos);
+  return unicode().iterate(start, static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
+}
+
+utf8proc_category_t category_of(char32_t c) {
+  return unicode().category(static_cast<utf8proc_int32_t>(c));
+}
+
+}  // namespace
 
 char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length) {
   const auto byte = static_cast<unsigned char>(text[pos]);
@@ -16,8 +79,7 @@ char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length) 
     return byte;
   }
   utf8proc_int32_t cp = 0;
-  const auto* start = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos);
-  const utf8proc_ssize_t n = utf8proc_iterate(start, static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
+  const utf8proc_ssize_t n = iterate(text, pos, cp);
   if (n <= 0) {  // unreachable for validated text; step over one byte to stay finite
     length = 1;
     return 0xFFFD;
@@ -33,7 +95,7 @@ bool is_white_space(char32_t c) {
   if (c < 0x80) {
     return false;
   }
-  const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  const auto category = category_of(c);
   return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL ||
          category == UTF8PROC_CATEGORY_ZP;
 }
@@ -55,7 +117,7 @@ bool is_non_word_char(char32_t c) {
   if (c < 0x80) {
     return ascii_non_word[c];
   }
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+  switch (category_of(c)) {
     case UTF8PROC_CATEGORY_LU:
     case UTF8PROC_CATEGORY_LL:
     case UTF8PROC_CATEGORY_LT:
@@ -241,8 +303,7 @@ bool is_valid_utf8(std::string_view text) {
       continue;
     }
     utf8proc_int32_t cp = 0;
-    const auto* start = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos);
-    const utf8proc_ssize_t n = utf8proc_iterate(start, static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
+    const utf8proc_ssize_t n = iterate(text, pos, cp);
     if (n <= 0) {
       return false;
     }
