@@ -126,6 +126,15 @@ bool gone(SDL_Window* window) {
   return h.display != nullptr && XGetWindowAttributes(h.display, h.window, &attributes) == 0;
 }
 
+std::optional<std::pair<int, int>> size(SDL_Window* window) {
+  const Handle h = handle_of(window);
+  XWindowAttributes attributes;
+  if (h.display == nullptr || XGetWindowAttributes(h.display, h.window, &attributes) == 0) {
+    return std::nullopt;
+  }
+  return std::pair{attributes.width, attributes.height};
+}
+
 void destroy_gone(SDL_Window* window, void (*destroy)()) {
   Handle h = handle_of(window);
   if (h.display == nullptr) {
