@@ -755,6 +755,11 @@ def explained(ctx, window, look):
             tree = subprocess.run(["xwininfo", "-tree", "-id", frame], env=ctx.env, stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
             layout = "; frame: " + " | ".join(line.strip() for line in tree.splitlines() if "x" in line and "+" in line)
+            # Another top-level window over it would hide a strip of it too.
+            tops = subprocess.run(["xwininfo", "-root", "-children"], env=ctx.env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
+            layout += "; top-level windows: " + " | ".join(
+                line.strip() for line in tops.splitlines() if "x" in line and "+" in line and "0x" in line)
         ctx.probe("cover", window)
         try:
             look()
