@@ -6,11 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
-#include <string>
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "loaded_library.hpp"
 #endif
 
 namespace text {
@@ -31,28 +29,10 @@ Unicode load_unicode() { return {utf8proc_iterate, utf8proc_category}; }
 #else
 constexpr const char* unicode_library = "libutf8proc.so.2";
 
-[[noreturn]] void cannot_load(const std::string& what) {
-  const char* why = dlerror();
-  throw std::runtime_error(what + (why != nullptr ? std::string(": ") + why : ""));
-}
-
-template <class Function>
-Function symbol(void* library, const char* name) {
-  const auto function = reinterpret_cast<Function>(dlsym(library, name));
-  if (function == nullptr) {
-    cannot_load(std::string("no ") + name + " in " + unicode_library);
-  }
-  return function;
-}
-
 Unicode load_unicode() {
-  // Never closed: the functions are used until the program ends.
-  void* library = dlopen(unicode_library, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    cannot_load(std::string("cannot load ") + unicode_library);
-  }
-  return {symbol<decltype(&utf8proc_iterate)>(library, "utf8proc_iterate"),
-          symbol<decltype(&utf8proc_category)>(library, "utf8proc_category")};
+  void* library = loaded_library::open(unicode_library, "");
+  return {loaded_library::function_as<decltype(&utf8proc_iterate)>(library, unicode_library, "utf8proc_iterate", ""),
+          loaded_library::function_as<decltype(&utf8proc_category)>(library, unicode_library, "utf8proc_category", "")};
 }
 #endif
 

@@ -1,9 +1,6 @@
 #include "sdl_library.hpp"
 
-#include <dlfcn.h>
-
-#include <stdexcept>
-#include <string>
+#include "loaded_library.hpp"
 
 namespace line::libs::canvas::sdl {
 
@@ -13,20 +10,13 @@ namespace {
 
 // The name of the library that programs built against SDL2 load.
 constexpr const char* library_name = "libSDL2-2.0.so.0";
+constexpr std::string_view failure_context = "cannot open a window: ";
 
 bool found = false;
 
-[[noreturn]] void cannot_load(const std::string& what) {
-  const char* why = dlerror();
-  throw std::runtime_error("cannot open a window: " + what + (why != nullptr ? std::string(": ") + why : ""));
-}
-
 template <typename Function>
 void find(void* library, const char* name, Function& slot) {
-  slot = reinterpret_cast<Function>(dlsym(library, name));
-  if (slot == nullptr) {
-    cannot_load(std::string("no ") + name + " in " + library_name);
-  }
+  slot = loaded_library::function_as<Function>(library, library_name, name, failure_context);
 }
 
 }  // namespace
@@ -36,10 +26,7 @@ void load() {
     return;
   }
   // Never closed: the toolkit keeps threads and handlers of its own.
-  void* library = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    cannot_load(std::string("cannot load ") + library_name);
-  }
+  void* library = loaded_library::open(library_name, failure_context);
 #define TOY_SDL_FIND(name) find(library, "SDL_" #name, call.name);
   TOY_SDL_FUNCTIONS(TOY_SDL_FIND)
 #undef TOY_SDL_FIND
