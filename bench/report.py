@@ -29,10 +29,10 @@ Row ids (default: all of them):
 
 Every time is the median of --repeat runs (start-up rows: --startup-repeat),
 spaced out and interleaved with their baselines (the sizes of a shape with
-one another), standard output to /dev/null; line-interpreter runs headless (SDL_VIDEODRIVER=dummy) except in
-the X rows, which run on an Xvfb server of this script's own. bench/c/measure.c
-runs each program and reads its wall time, CPU time (user + system) and peak
-resident memory from wait4. The baselines are measured in the same run, since
+one another), standard output to /dev/null; line-interpreter runs headless
+(SDL_VIDEODRIVER=dummy) except in the X rows, which run on an Xvfb server of
+this script's own. bench/c/measure.c runs each program and reads its wall
+time, CPU time (user + system) and peak resident memory from wait4. The baselines are measured in the same run, since
 machines differ: bench/c/reader.c (prints the text of every log line of the
 same size's log script), bench/c/xlib_window.c and /bin/true. The work rows
 also check the program's output, once, outside the timed runs.

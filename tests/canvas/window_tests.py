@@ -751,15 +751,14 @@ def explained(ctx, window, look):
     except Failure as failure:
         layout = ""
         if shutil.which("xwininfo"):
+            def windows(*args):
+                """The lines of xwininfo's report that give a window and its geometry."""
+                report = subprocess.run(["xwininfo", *args], env=ctx.env, stdin=subprocess.DEVNULL,
+                                        capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
+                return " | ".join(line.strip() for line in report.splitlines() if "0x" in line and "+" in line)
             frame = ctx.probe("toplevel", window).strip()
-            tree = subprocess.run(["xwininfo", "-tree", "-id", frame], env=ctx.env, stdin=subprocess.DEVNULL,
-                                  capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
-            layout = "; frame: " + " | ".join(line.strip() for line in tree.splitlines() if "x" in line and "+" in line)
             # Another top-level window over it would hide a strip of it too.
-            tops = subprocess.run(["xwininfo", "-root", "-children"], env=ctx.env, stdin=subprocess.DEVNULL,
-                                  capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
-            layout += "; top-level windows: " + " | ".join(
-                line.strip() for line in tops.splitlines() if "x" in line and "+" in line and "0x" in line)
+            layout = f"; frame: {windows('-tree', '-id', frame)}; top-level windows: {windows('-root', '-children')}"
         ctx.probe("cover", window)
         try:
             look()
