@@ -36,6 +36,16 @@ target_compile_options(web_utf8proc PRIVATE -w)  # not our code
 target_include_directories(web_utf8proc SYSTEM PUBLIC ${WEB_LIBS}/utf8proc)
 add_library(PkgConfig::UTF8PROC ALIAS web_utf8proc)
 
+# Boost's headers of the machine (header-only, no code of the platform),
+# through a folder that holds them alone, so that no other system header
+# comes before emscripten's.
+find_path(WEB_BOOST_ROOT boost/unordered/unordered_flat_map.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/boost-headers)
+file(CREATE_LINK ${WEB_BOOST_ROOT}/boost ${CMAKE_BINARY_DIR}/boost-headers/boost SYMBOLIC)
+add_library(web_boost INTERFACE)
+target_include_directories(web_boost SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/boost-headers)
+add_library(Boost::headers ALIAS web_boost)
+
 # The tests run the desktop programs; the page has its own (tests/web).
 set(BUILD_TESTING OFF)
 

@@ -1,0 +1,23 @@
+// A table of entries by exact, case-sensitive name: the one kind of name
+// table of all three programs (variables, user functions, word lists).
+// Lookups take a string_view without making a string.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <boost/container_hash/hash.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const noexcept {
+    return boost::hash<std::string_view>{}(name);
+  }
+};
+
+// Entries move when the table grows: hold names, not pointers, across inserts.
+template <class Value>
+using NameMap = boost::unordered_flat_map<std::string, Value, NameHash, std::equal_to<>>;
