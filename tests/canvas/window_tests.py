@@ -195,9 +195,14 @@ class Context:
         return fields
 
     def pixels(self, window):
+        """The window's picture as the screen shows it, and the other windows
+        that lay over it then (whose pixels those parts are)."""
         path = os.path.join(self.work, "window.ppm")
-        self.probe("ppm", window, path)
-        return Picture.from_ppm(path)
+        covers = [line.split(" ", 6)[1:] for line in self.probe("ppm", window, path).splitlines()
+                  if line.startswith("cover ")]
+        picture = Picture.from_ppm(path)
+        picture.covers = [(window, *map(int, box), name) for window, *box, name in covers]
+        return picture
 
     def stop_all(self):
         for r in self.runs:
@@ -219,8 +224,15 @@ class Context:
         if executable is None:
             raise Skip(f"{command[0]} is not installed")
         home = os.path.join(self.work, "home")
-        os.makedirs(home, exist_ok=True)
-        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        quiet = os.path.join(home, "quiet")
+        os.makedirs(quiet, exist_ok=True)
+        for helper in QUIET_HELPERS.get(command[0], []):
+            path = os.path.join(quiet, helper)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("#!/bin/sh\nexit 0\n")
+            os.chmod(path, 0o755)
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   PATH=quiet + os.pathsep + self.env.get("PATH", os.defpath))
         env.pop("SESSION_MANAGER", None)
         self.helpers.append(subprocess.Popen(
             [executable, *command[1:]], cwd=home, env=env, stdin=subprocess.DEVNULL,
@@ -241,6 +253,15 @@ class Context:
 class Picture:
     def __init__(self, width, height, rgb):
         self.width, self.height, self.rgb = width, height, rgb
+        self.covers = []  # (id, x, y, width, height, name) of windows over it
+
+    def covered(self):
+        """What lies over the window, or None: the picture is read from the
+        screen, so a part that another window covers shows that window."""
+        if not self.covers:
+            return None
+        return "; ".join(f"window {window} {name} lies over x {x}..{x + width - 1}, y {y}..{y + height - 1} of it"
+                         for window, x, y, width, height, name in self.covers)
 
     @staticmethod
     def from_ppm(path):
@@ -300,8 +321,9 @@ def until(look, ready, what, timeout):
 def settle(ctx, window, ready, what):
     """The window's picture once `ready` accepts it. The program draws after it
     maps the window and repairs it after an exposure, so a picture taken at once
-    may predate the drawing."""
-    return until(lambda: ctx.pixels(window), ready, what, 5)
+    may predate the drawing; and a window of another client may lie over it
+    for a while, so that it cannot be seen whole."""
+    return until(lambda: ctx.pixels(window), ready, what, STEP_TIMEOUT)
 
 
 def info_when(ctx, window, ready, what):
@@ -325,6 +347,8 @@ def expect_lines(ctx, window, expected, what, size=None):
     def ready(picture):
         if size and (picture.width, picture.height) != size:
             return f"window is {picture.width} by {picture.height}, expected {size}"
+        if picture.covered():
+            return picture.covered()
         black, other = picture.colours()
         if other:
             return f"{len(other)} pixels neither white nor black, e.g. {sorted(other)[:5]}"
@@ -339,6 +363,8 @@ def expect_lines(ctx, window, expected, what, size=None):
 def drawn(ctx, window, what):
     """A picture with some lines on it, in black and white only."""
     def ready(picture):
+        if picture.covered():
+            return picture.covered()
         black, other = picture.colours()
         return "nothing drawn" if not black else "not black and white" if other else None
     return settle(ctx, window, ready, what)
@@ -484,6 +510,34 @@ def lines_survive(ctx):
     expect_lines(ctx, window, expected, "after being covered")
     ctx.probe("resize", window, "500", "400")
     expect_lines(ctx, window, expected, "after growing", size=(500, 400))
+    close(ctx, window)
+    expect_ended(run)
+
+
+@scenario
+def covered_by_another_window(ctx):
+    """A window of another client over the program's is seen as such: the
+    picture waits until it has gone, and one that stays is named, with the
+    pixels it hides, in the report."""
+    run = ctx.run("use(canvas)\ncanvas.create-line(0, 0, 100, 100)\ncanvas.loop-window()\nend\n")
+    window = run.window()
+    expect_lines(ctx, window, diagonal(0, 99), "uncovered")
+    for stays, what in [(False, "once a lid has gone"), (True, "under a lid that stays")]:
+        lid = subprocess.Popen([ctx.probe_exe, "lid", window, "10", "20", "30", "40", str(60000 if stays else 1000)],
+                               env=ctx.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        try:
+            lid_id = lid.stdout.readline().strip()
+            check(lid_id.startswith("0x"), f"{what}: no lid shown")
+            if stays:
+                reported = ctx.pixels(window).covered()
+                check(reported == f'window {lid_id} X11probe "lid" lies over x 10..39, y 20..59 of it',
+                      f"{what}: reported {reported!r}")
+            else:
+                expect_lines(ctx, window, diagonal(0, 99), what)
+                check(lid.poll() is not None or lid.wait(timeout=STEP_TIMEOUT) == 0, f"{what}: lid still there")
+        finally:
+            lid.kill()
+            lid.wait(timeout=STEP_TIMEOUT)
     close(ctx, window)
     expect_ended(run)
 
@@ -699,6 +753,14 @@ MANAGERS = {
     "fluxbox": ["fluxbox"],
     "metacity": ["metacity", "--no-composite"],
 }
+
+# Helpers that a manager runs at start and that would show windows of their
+# own, replaced by ones that do nothing. fluxbox runs `fbsetbg -z` to restore
+# a wallpaper; with no wallpaper setter installed, fbsetbg maps an xmessage
+# ("I can't find an app to set the wallpaper with"), centred, over the middle
+# of the screen, where an enlarged window lies, and under load as late as
+# the test's resizing.
+QUIET_HELPERS = {"fluxbox": ["fbsetbg"]}
 
 
 def frame_at_origin(info):

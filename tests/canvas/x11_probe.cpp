@@ -3,11 +3,15 @@
 //   x11_probe find PID TIMEOUT_MS [mapped|any]   prints the window id (hex)
 //   x11_probe info WINDOW          size, position, title, size and position
 //                                  hints, transient-for, group, frame extents
-//   x11_probe ppm WINDOW FILE      the window's pixels as a binary PPM
+//   x11_probe ppm WINDOW FILE      the window's pixels as a binary PPM; prints a
+//                                  line "cover ID X Y W H CLASS \"NAME\"" for each
+//                                  shown window above it that hides a part
 //   x11_probe close WINDOW         the close button's WM_DELETE_WINDOW message
 //   x11_probe resize WINDOW W H    asks to resize it (XResizeWindow)
 //   x11_probe moveresize WINDOW W H  asks the window manager to resize it
 //   x11_probe cover WINDOW         covers it with another window, then uncovers it
+//   x11_probe lid WINDOW X Y W H MS  lays another window over a part of it for
+//                                  MS milliseconds; prints the lid's id once shown
 //   x11_probe destroy WINDOW       destroys it from outside
 //   x11_probe toplevel WINDOW      prints the child of the root that holds it:
 //                                  a window manager's frame, or the window
@@ -216,14 +220,128 @@ int info(Display* d, Window w) {
   return 0;
 }
 
+// The child of the root that holds the window: a window manager's frame, or
+// the window itself.
+std::optional<Window> toplevel_of(Display* d, Window w) {
+  for (;;) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count) == 0) {
+      return std::nullopt;
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+    if (parent == root) {
+      return w;
+    }
+    w = parent;
+  }
+}
+
+int toplevel(Display* d, Window w) {
+  const std::optional<Window> top = toplevel_of(d, w);
+  if (!top) {
+    std::fprintf(stderr, "x11_probe: no such window\n");
+    return 1;
+  }
+  std::printf("0x%lx\n", *top);
+  return 0;
+}
+
+// A name for a top-level window in reports: the class and name of the first
+// window at or below it that has them (a frame's client), else "(no name)".
+std::string name_below(Display* d, Window w, int depth) {
+  XClassHint hint{};
+  if (XGetClassHint(d, w, &hint) != 0) {
+    std::string name = std::string(hint.res_class != nullptr ? hint.res_class : "") + " \"" +
+                       (hint.res_name != nullptr ? hint.res_name : "") + "\"";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return name;
+  }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::string name;
+  if (depth > 0 && XQueryTree(d, w, &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && name.empty(); ++i) {
+      name = name_below(d, children[i], depth - 1);
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return name;
+}
+
+// A shown window above the program's that hides part of it: the part, in
+// the program's window's coordinates.
+struct Cover {
+  Window window;
+  int x, y, width, height;
+  std::string name;
+};
+
+// The shown windows stacked above the one that holds `w` that overlap its
+// inside. The screen is read where they lie, so those pixels are theirs.
+std::vector<Cover> covers_of(Display* d, Window w, const XWindowAttributes& inside) {
+  std::vector<Cover> covers;
+  const std::optional<Window> top = toplevel_of(d, w);
+  int left = 0;
+  int upper = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, inside.root, 0, 0, &left, &upper, &child);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!top || XQueryTree(d, inside.root, &root, &parent, &children, &count) == 0) {
+    return covers;
+  }
+  bool above = false;  // children come bottom first
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (!above || XGetWindowAttributes(d, children[i], &a) == 0 || a.map_state != IsViewable ||
+        a.c_class != InputOutput) {
+      above = above || children[i] == *top;
+      continue;
+    }
+    const int x0 = std::max(left, a.x);
+    const int y0 = std::max(upper, a.y);
+    const int x1 = std::min(left + inside.width, a.x + a.width + 2 * a.border_width);
+    const int y1 = std::min(upper + inside.height, a.y + a.height + 2 * a.border_width);
+    if (x0 < x1 && y0 < y1) {
+      covers.push_back({children[i], x0 - left, y0 - upper, x1 - x0, y1 - y0, name_below(d, children[i], 3)});
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return covers;
+}
+
 int ppm(Display* d, Window w, const char* path) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(d, w, &attributes) == 0) {
     std::fprintf(stderr, "x11_probe: no such window\n");
     return 1;
   }
+  // With the server grabbed, nothing is mapped or moved between finding
+  // what covers the window and reading its pixels.
+  XGrabServer(d);
+  const std::vector<Cover> covers = covers_of(d, w, attributes);
   XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(attributes.width),
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XUngrabServer(d);
+  XSync(d, False);
+  for (const Cover& cover : covers) {
+    std::printf("cover 0x%lx %d %d %d %d %s\n", cover.window, cover.x, cover.y, cover.width, cover.height,
+                cover.name.empty() ? "(no name)" : cover.name.c_str());
+  }
   if (image == nullptr) {
     std::fprintf(stderr, "x11_probe: cannot read the window's pixels\n");
     return 1;
@@ -291,27 +409,6 @@ int destroy(Display* d, Window w) {
   XDestroyWindow(d, w);
   XSync(d, False);
   return 0;
-}
-
-int toplevel(Display* d, Window w) {
-  for (;;) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &count) == 0) {
-      std::fprintf(stderr, "x11_probe: no such window\n");
-      return 1;
-    }
-    if (children != nullptr) {
-      XFree(children);
-    }
-    if (parent == root) {
-      std::printf("0x%lx\n", w);
-      return 0;
-    }
-    w = parent;
-  }
 }
 
 // What `xdotool windowkill` does: the server drops the owner's connection.
@@ -391,12 +488,36 @@ int cover(Display* d, Window w) {
   return 0;
 }
 
+// Another client's window over part of the program's window, as a dialog
+// of some other program would lie there, for `ms` milliseconds.
+int lid(Display* d, Window w, int x, int y, unsigned width, unsigned height, long ms) {
+  int left = 0;
+  int upper = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &left, &upper, &child);
+  XSetWindowAttributes settings{};
+  settings.override_redirect = True;
+  settings.background_pixel = 0xff0000;
+  const Window lid = XCreateWindow(d, DefaultRootWindow(d), left, upper, width, height, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &settings);
+  XClassHint hint{const_cast<char*>("lid"), const_cast<char*>("X11probe")};
+  XSetClassHint(d, lid, &hint);
+  XMapRaised(d, lid);
+  XSync(d, False);
+  std::printf("0x%lx\n", lid);
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  XDestroyWindow(d, lid);
+  XSync(d, False);
+  return 0;
+}
+
 Window window_arg(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
 
 int run(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: x11_probe find|info|ppm|close|resize|moveresize|cover|destroy|toplevel|kill|manager ...\n");
+                 "usage: x11_probe find|info|ppm|close|resize|moveresize|cover|lid|destroy|toplevel|kill|manager ...\n");
     return 1;
   }
   const Display_ display;
@@ -427,6 +548,11 @@ int run(int argc, char** argv) {
   }
   if (action == "cover") {
     return cover(display.handle, w);
+  }
+  if (action == "lid" && argc >= 8) {
+    return lid(display.handle, w, std::atoi(argv[3]), std::atoi(argv[4]),
+               static_cast<unsigned>(std::strtoul(argv[5], nullptr, 10)),
+               static_cast<unsigned>(std::strtoul(argv[6], nullptr, 10)), std::strtol(argv[7], nullptr, 10));
   }
   if (action == "destroy") {
     return destroy(display.handle, w);
