@@ -13,8 +13,7 @@ namespace line::libs::canvas::sdl {
   F(CreateRenderer) F(CreateWindow) F(DestroyRenderer) F(DestroyWindow) F(EventState) F(GetCurrentVideoDriver) \
   F(GetError) F(GetWindowWMInfo) F(InitSubSystem) F(LogSetOutputFunction) F(RenderClear) F(RenderDrawLine)     \
   F(RenderPresent) F(SetHint) F(SetHintWithPriority) F(SetRenderDrawColor) F(SetWindowMinimumSize)             \
-  F(SetWindowPosition) F(SetWindowSize) F(SetWindowTitle) F(ShowWindow) F(WaitEvent) F(PumpEvents)      \
-  F(HasEvents) F(GetWindowSize)
+  F(SetWindowPosition) F(SetWindowSize) F(SetWindowTitle) F(ShowWindow) F(WaitEvent)
 
 struct Functions {
 #define TOY_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;

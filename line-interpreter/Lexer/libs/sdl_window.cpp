@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "canvas_window.hpp"
 #include "sdl_library.hpp"
@@ -228,24 +227,6 @@ void hold_minimum_size(const SDL_Event& event) {
   }
 }
 
-// Under a window manager's resizing the toolkit has been seen to keep an
-// old size, so that its drawing, even after an exposure, missed a strip of
-// the window. Once no event is left to tell it more, the size the server
-// gives wins; the window manager then only hears of the size it set.
-void match_server_size() {
-  call.PumpEvents();
-  if (call.HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
-    return;
-  }
-  const auto server = x11::size(window_handle);
-  int width = 0;
-  int height = 0;
-  call.GetWindowSize(window_handle, &width, &height);
-  if (server && *server != std::pair{width, height}) {
-    call.SetWindowSize(window_handle, server->first, server->second);
-  }
-}
-
 void destroy() {
   call.DestroyRenderer(renderer);
   call.DestroyWindow(window_handle);
@@ -363,9 +344,6 @@ void window::show_until_closed(const std::vector<Segment>& visible) {
     hold_minimum_size(event);
     if (needs_drawing(event)) {
       draw(visible);
-    }
-    if (event.type == SDL_WINDOWEVENT) {
-      match_server_size();
     }
   }
   if (x11::destroyed(event)) {

@@ -119,17 +119,12 @@ bool destroyed(const SDL_Event& event) {
   return x.type == DestroyNotify && x.xdestroywindow.window == adopted;
 }
 
-std::optional<std::pair<int, int>> size(SDL_Window* window) {
+bool gone(SDL_Window* window) {
   const Handle h = handle_of(window);
   XWindowAttributes attributes;
   // The request about a window that is gone fails, and on_error lets it.
-  if (h.display == nullptr || XGetWindowAttributes(h.display, h.window, &attributes) == 0) {
-    return std::nullopt;
-  }
-  return std::pair{attributes.width, attributes.height};
+  return h.display != nullptr && XGetWindowAttributes(h.display, h.window, &attributes) == 0;
 }
-
-bool gone(SDL_Window* window) { return handle_of(window).display != nullptr && !size(window); }
 
 void destroy_gone(SDL_Window* window, void (*destroy)()) {
   Handle h = handle_of(window);

@@ -5,9 +5,7 @@
 // take a window do nothing when it is not on an X11 display.
 #pragma once
 
-#include <optional>
 #include <string_view>
-#include <utility>
 
 struct SDL_Window;
 union SDL_Event;
@@ -36,10 +34,6 @@ bool destroyed(const SDL_Event& event);
 
 // Whether the window is gone: someone else destroyed it while it was hidden.
 bool gone(SDL_Window* window);
-
-// The window's width and height as the X server has them now; nothing off
-// X11 or for a window that is gone.
-std::optional<std::pair<int, int>> size(SDL_Window* window);
 
 // Runs `destroy`, which has the toolkit destroy the window, once someone
 // else has destroyed it. The toolkit may still take the window for shown:
