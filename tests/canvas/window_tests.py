@@ -619,7 +619,10 @@ def top_level_hints(ctx):
     run = ctx.run('_str x equ a\nuse(canvas)\ncanvas.init-canvas(400, 300, Hints)\ninput(x)\n'
                   'canvas.loop-window()\nend\n', stdin=subprocess.PIPE)
     hidden = run.window(mapped=False)
-    info = info_when(ctx, hidden, lambda i: None if i["title"] == "Hints" else "not initialised yet", "init")
+    # The init's requests reach the server one by one: the title may land
+    # before the place.
+    info = info_when(ctx, hidden, lambda i: None if i["title"] == "Hints" and i["hint-position"] in ("0 0", "none")
+                     else f"title {i['title']!r}, position hint {i['hint-position']}", "init")
     for shown in [False, True]:
         check(info["hint-position"] in ("0 0", "none"), f"shown {shown}: position hint {info['hint-position']}")
         check(info["transient-for"] == "none", f"shown {shown}: transient for {info['transient-for']}")
