@@ -1,8 +1,9 @@
 // Drives the web page in Debian's headless Chromium for tests/web/run.py:
 //   node page_test.mjs URL JOBS.json RESULTS.json
-// runs every case of JOBS through the page as a user would (the editor, the
-// input box, Run, End of input, the canvas's close button) and records what
-// the page gave, then runs the checks of what only the page does.
+// runs every case of JOBS through the page as a user would (its files as
+// opened, the input box, Run, End of input, the canvas's close button) and
+// records what the page gave, then runs the checks of what only the page
+// does.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -37,7 +38,8 @@ async function openPage(browser) {
   await page.setViewport({width: 1280, height: 1000});
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   await page.goto(url);
-  await page.waitForFunction(() => window.toyPage && document.getElementById('example').options.length > 1);
+  await page.waitForFunction(() => window.toyPage);
+  await page.evaluate(() => window.toyPage.ready);
   return page;
 }
 
@@ -51,13 +53,19 @@ async function waitForState(page, states, timeout) {
   return status(page);
 }
 
+// The page's files, the one that runs, the program and the input, as an
+// example or a shared link gives them; files are {name, text} or {name,
+// base64}.
+async function load(page, setup) {
+  await page.evaluate((setup) => {
+    const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    window.toyPage.load({...setup, files: setup.files.map((file) =>
+      (file.base64 === undefined ? file : {name: file.name, bytes: bytes(file.base64)}))});
+  }, setup);
+}
+
 async function fill(page, program, name, script, input) {
-  await page.evaluate((program, name, script, input) => {
-    document.getElementById('program').value = program;
-    document.getElementById('name').value = name;
-    document.getElementById('script').value = script;
-    document.getElementById('input').value = input;
-  }, program, name, script, input);
+  await load(page, {program, main: name, files: [{name, text: script}], input});
 }
 
 // Presses Run and answers the run as a user would who has nothing more to
@@ -90,7 +98,7 @@ const text = (base64) => Buffer.from(base64, 'base64').toString('utf8');
 
 async function runCase(page, job, program) {
   const result = {case: job.case, program};
-  await fill(page, program, job.name, job.script, job.input);
+  await load(page, {program, main: job.main, files: job.files, input: job.input});
   try {
     const end = await runToEnd(page, (job.timeout + 10) * 1000);
     Object.assign(result, {state: end.state, status: Number(end.exit), status_text: end.text});
@@ -291,7 +299,6 @@ async function pageChecks(page) {
     expect(longest < 1000, `the page froze for ${Math.round(longest)} ms`);
     console.log(`a million lines: ${took} ms from Run to the exit status, the program's time line ` +
       `${all[1000000]} s, longest frame ${Math.round(longest)} ms`);
-    await page.click('#discard-large');
   });
 }
 

@@ -11,9 +11,9 @@ tests/web/page_test.mjs drives the browser; this script picks the cases,
 serves the page and compares what the page gave with what each case expects,
 as tests/e2e/run_case.py compares a console run.
 
-A case runs through the page when the page can give it all it needs: one
-script (or examples that the page's folder holds), the script's name as the
-only argument, standard input that the input box can hold, and nothing of the
+A case runs through the page when the page can give it all it needs: its
+files, as the bytes that opening them gives, the script's name as the only
+argument, standard input that the input box can hold, and nothing of the
 console that a page has not (closed streams, an address-space limit, a
 signal, the environment). The others are listed as skipped, with the reason.
 
@@ -48,7 +48,6 @@ CONSOLE_ONLY = {
 }
 STACK_EXHAUSTED = "Maximum call stack size exceeded"
 LARGEST = 4 << 20  # bytes of script or input that the editor and the box take here
-EXAMPLES = os.path.join(REPOSITORY, "examples")
 
 
 def text_for_page(data, what):
@@ -64,12 +63,12 @@ def text_for_page(data, what):
     return text, None
 
 
-def script_of(header, sections):
-    """(name, bytes) of the one script the case runs, or (None, reason)."""
+def files_of(header, sections):
+    """(name of the script, [(name, bytes)] of every file), or (None, reason).
+
+    The files reach the page as a user's opened files do, as their bytes."""
     files = [(name, data) for kind, name, data in sections if kind == "file"]
     for source in header["source"]:
-        if os.path.dirname(os.path.join(REPOSITORY, source)) != EXAMPLES:
-            return None, "a file beside the script"
         with open(os.path.join(REPOSITORY, source), "rb") as f:
             files.append((os.path.basename(source), f.read()))
     args = header.get("args", "").split()
@@ -78,13 +77,11 @@ def script_of(header, sections):
     name = args[0] if args else "prog.a"
     if not args and header["program"] != "line-interpreter":
         return None, "no script argument"
-    scripts = [data for file_name, data in files if file_name == name]
-    others = [file_name for file_name, _ in files if file_name != name]
-    if len(scripts) != 1:
+    if [file_name for file_name, _ in files].count(name) != 1:
         return None, "the script is no file of the case"
-    if others and not header["source"]:
-        return None, "a file beside the script"
-    return name, scripts[0]
+    if sum(len(data) for _, data in files) > LARGEST:
+        return None, "the files too large for the page"
+    return name, files
 
 
 def job_for(path, header, sections):
@@ -94,19 +91,17 @@ def job_for(path, header, sections):
             return None, reason
     if header["env"]:
         return None, "environment variables"
-    name, script = script_of(header, sections)
+    name, files = files_of(header, sections)
     if name is None:
-        return None, script
-    script_text, why = text_for_page(script, "the script")
-    if why:
-        return None, why
+        return None, files
     stdin = b"".join(data for kind, _, data in sections if kind == "stdin")
     input_text, why = text_for_page(stdin, "standard input")
     if why:
         return None, why
     return {"case": os.path.relpath(path, REPOSITORY), "programs": header["program"].split(),
-            "name": name, "script": script_text, "input": input_text,
-            "timeout": float(header.get("timeout", 20))}, None
+            "main": name, "files": [{"name": file_name, "base64": base64.b64encode(data).decode("ascii")}
+                                    for file_name, data in files],
+            "input": input_text, "timeout": float(header.get("timeout", 20))}, None
 
 
 def compare(job, program, result, header, sections):
