@@ -632,6 +632,13 @@ function setUp() {
   });
   $('delete-file').addEventListener('click', () => files.remove(files.current));
   $('edit-large').addEventListener('click', () => files.editLarge());
+  // The file input itself is hidden, behind its label.
+  $('open-files').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      $('open-file').click();
+    }
+  });
   $('open-file').addEventListener('change', async () => {
     const opened = [...$('open-file').files];
     $('open-file').value = '';

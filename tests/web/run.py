@@ -104,15 +104,32 @@ def job_for(path, header, sections):
             "input": input_text, "timeout": float(header.get("timeout", 20))}, None
 
 
+def expected_stdout(program, sections):
+    for kind, _, data in sections:
+        if kind == "stdout":
+            return run_case.without_time_line(data) if program in run_case.NO_TIME_LINE else data
+    return b""
+
+
+def crash_hid_output(program, result, sections):
+    """Why a run that crashed did not show what it printed before, or None:
+    its output must be the first lines of what the case expects, and some."""
+    shown = base64.b64decode(result["stdout"]).split(b"\n")[:-1]
+    expected = expected_stdout(program, sections).split(b"\n")
+    if expected != [b""] and not shown:
+        return "the crash showed none of the output printed before it"
+    if expected[:len(shown)] != shown:
+        return f"the output shown before the crash is not what was printed: {shown[-3:]!r}"
+    return None
+
+
 def compare(job, program, result, header, sections):
     """The failures of one run: empty when it gave what the case expects."""
     if result.get("error"):
         return [result["error"]]
-    expected_stdout, stderr_pattern = b"", None
+    expected, stderr_pattern = expected_stdout(program, sections), None
     for kind, _, data in sections:
-        if kind == "stdout":
-            expected_stdout = run_case.without_time_line(data) if program in run_case.NO_TIME_LINE else data
-        elif kind == "stderr":
+        if kind == "stderr":
             stderr_pattern = data.decode("utf-8").strip().replace("{{program}}", run_case.re.escape(program))
     stdout = base64.b64decode(result["stdout"])
     stderr = base64.b64decode(result["stderr"]).decode("utf-8", "replace")
@@ -127,8 +144,8 @@ def compare(job, program, result, header, sections):
             failures.append("expected a failure status, got 0")
     elif status != run_case.expected_returncode(want):
         failures.append(f"status {status}, expected {want}")
-    if not run_case.stdout_matches(expected_stdout, stdout):
-        failures.append(f"stdout differs\n--- expected\n{expected_stdout[:2000]!r}\n--- actual\n{stdout[:2000]!r}")
+    if not run_case.stdout_matches(expected, stdout):
+        failures.append(f"stdout differs\n--- expected\n{expected[:2000]!r}\n--- actual\n{stdout[:2000]!r}")
     if stderr_pattern is not None:
         if not run_case.re.search(stderr_pattern, stderr):
             failures.append(f"stderr does not match {stderr_pattern!r}: {stderr!r}")
@@ -190,9 +207,13 @@ def main():
     for result in results["cases"]:
         job, header, sections = cases[result["case"]]
         if options.wait == "asyncify" and STACK_EXHAUSTED in result.get("status_text", ""):
-            skipped.append((f"{result['case']} ({result['program']})", "calls nest too deep for the Asyncify build"))
-            continue
-        failures = compare(job, result["program"], result, header, sections)
+            failures = [crash_hid_output(result["program"], result, sections)]
+            if failures[0] is None:
+                skipped.append((f"{result['case']} ({result['program']})",
+                                "calls nest too deep for the Asyncify build; the output before the crash is shown"))
+                continue
+        else:
+            failures = compare(job, result["program"], result, header, sections)
         if failures:
             failed += 1
             print(f"FAIL {result['case']} ({result['program']})")
