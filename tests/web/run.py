@@ -19,7 +19,8 @@ signal, the environment). The others are listed as skipped, with the reason.
 
 With --wait asyncify the page runs the programs built for browsers without
 JSPI, whose calls nest only some 300 deep: a case that runs out of stack
-there is listed as skipped too.
+there is listed as skipped too, once the page has shown the output that the
+run printed before it crashed.
 """
 import argparse
 import base64
