@@ -24,7 +24,7 @@ const {lineDialect, semicolonDialect} = await import(pathToFileURL(path.join(web
 const TOKENS = {
   'line-dialect': {
     comment: 'comment', command: 'keyword', end: 'controlKeyword', include: 'moduleKeyword',
-    canvas: 'standard(variableName)', func: 'definitionKeyword', funcEnd: 'brace',
+    canvas: 'macroName', func: 'definitionKeyword', funcEnd: 'brace',
     funcName: 'definition(variableName)', call: 'function(variableName)', type: 'typeName',
     variable: 'variableName', equ: 'definitionOperator', string: 'string', number: 'number',
     operator: 'arithmeticOperator',

@@ -38,7 +38,7 @@ const LINE_STARTS = [
   {pattern: /^(?:log|input|delete)\b/, token: 'keyword'},
   {pattern: /^end\b/, token: 'controlKeyword'},
   {pattern: /^(?:_include|use)\b/, token: 'moduleKeyword'},
-  {pattern: /^canvas\.(?:init-canvas|create-line|loop-window)\b/, token: 'standard(variableName)'},
+  {pattern: /^canvas\.(?:init-canvas|create-line|loop-window)\b/, token: 'macroName'},
   {pattern: /^[^ \t()#]+(?=\s*\()/, token: 'function(variableName)'},
 ];
 
