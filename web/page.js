@@ -363,9 +363,7 @@ class FileSet {
   // Adds a file, or replaces the one of that name; gives its index.
   put(name, {text, bytes}) {
     const file = {name, bytes: bytes || null, state: null};
-    if (bytes && bytes.length > EDITOR_LARGEST) {
-      file.large = true;
-    } else {
+    if (!bytes || bytes.length <= EDITOR_LARGEST) {
       file.state = this.stateFor(file, text !== undefined ? text : decoder.decode(bytes));
     }
     let at = this.files.findIndex((other) => other.name === name);
@@ -377,7 +375,14 @@ class FileSet {
     return at;
   }
 
+  // All the files at once; a name that a rename would refuse fails it.
   replace(entries, main) {
+    entries.forEach((entry, i) => {
+      const why = nameRefused(entry.name, entries.slice(0, i).map((other) => other.name));
+      if (why) {
+        throw new Error(why);
+      }
+    });
     this.files = [];
     this.current = -1;
     for (const entry of entries) {
@@ -418,7 +423,6 @@ class FileSet {
 
   editLarge() {
     const file = this.files[this.current];
-    file.large = false;
     file.state = this.stateFor(file, decoder.decode(file.bytes));
     this.current = -1;
     this.show(this.files.indexOf(file));
@@ -586,11 +590,15 @@ function setUp() {
 
   $('run').addEventListener('click', run);
   $('stop').addEventListener('click', () => runner.stop());
+  // The editor runs on Ctrl+Enter itself, ahead of its own use of the key.
   document.addEventListener('keydown', (event) => {
+    if (event.defaultPrevented) {
+      return;
+    }
     if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
       event.preventDefault();
       run();
-    } else if (event.key === 'Escape' && !event.defaultPrevented && runner.active) {
+    } else if (event.key === 'Escape' && runner.active) {
       event.preventDefault();
       runner.stop();
     }

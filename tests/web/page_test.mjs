@@ -7,6 +7,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const [url, jobsFile, resultsFile] = process.argv.slice(2);
@@ -310,6 +311,19 @@ async function playgroundChecks(page) {
         expectLines(text(await output(other, 'stdout')), ['shared ✓'], `the restored run (${end.text})`);
       } finally {
         await other.close();
+      }
+      // A link whose file would leave the program's folder is refused, with the reason.
+      const link = zlib.deflateRawSync(JSON.stringify({main: '../x.a', input: '',
+        files: [['../x.a', Buffer.from('end\n').toString('base64')]]})).toString('base64url');
+      const refused = await page.browser().newPage();
+      try {
+        await refused.goto(`${url}#share=${link}`);
+        await refused.waitForFunction(() => window.toyPage);
+        await refused.evaluate(() => window.toyPage.ready);
+        const note = await refused.$eval('#file-note', (e) => e.textContent);
+        expect(note.includes('could not be read') && note.includes('"../x.a"'), `a link to ../x.a: ${JSON.stringify(note)}`);
+      } finally {
+        await refused.close();
       }
       await page.evaluate(() => history.replaceState(null, '', window.location.pathname + window.location.search));
     });
