@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need (as root), or
-# prints the one command to run; then the npm packages of the TextMate
-# grammar test and of the web page's test, from their committed lock files.
+# prints the one command to run; then the npm packages of the web page's
+# editor, of the TextMate grammar test and of the web page's test, from their
+# committed lock files.
 # `tools/deps.sh build` installs only what building the programs needs,
 # `tools/deps.sh web` only what building the web page needs.
 set -euo pipefail
@@ -41,7 +42,13 @@ if [ ${#missing[@]} -ne 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-[ "$mode" = build ] || [ "$mode" = web ] && exit 0
+[ "$mode" = build ] && exit 0
+# The page's editor, bundled into the page when it is built.
+web_page=$(cd "$(dirname "$0")/../web" && pwd)
+if [ ! "$web_page/node_modules/.package-lock.json" -nt "$web_page/package-lock.json" ]; then
+  npm ci --prefix "$web_page" --no-audit --no-fund --loglevel=error >/dev/null
+fi
+[ "$mode" = web ] && exit 0
 editors_test=$(cd "$(dirname "$0")/../tests/editors" && pwd)
 if [ ! "$editors_test/node_modules/.package-lock.json" -nt "$editors_test/package-lock.json" ]; then
   npm ci --prefix "$editors_test" --no-audit --no-fund --loglevel=error >/dev/null ||

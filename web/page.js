@@ -1,10 +1,12 @@
-// The page around the interpreters: the script editor, the choice of
-// program and example, Run and Stop, the input box, the output pane and the
-// canvas. The programs run in a worker (worker.js), so that the page stays
-// responsive; Stop ends a run by ending that worker and starting another.
-'use strict';
+// The page around the interpreters: the files and their editor, the choice
+// of program, example and the file that runs, Run and Stop, the input box,
+// the output pane, the canvas and links to share. The programs run in a
+// worker (worker.js), so that the page stays responsive; Stop ends a run by
+// ending that worker and starting another.
+import {editorState, editorView, renamedState} from './editor/editor.js';
 
 const LINES_SHOWN = 10000;
+const ACTIVE = ['running', 'waiting', 'canvas'];
 // A script file larger than this stays out of the editor, whose layout of
 // a text of many megabytes takes the browser many seconds.
 const EDITOR_LARGEST = 2 << 20;
@@ -202,6 +204,9 @@ const canvasWindow = {
     $('canvas-window').hidden = false;
     $('canvas-close').focus();
   },
+  savePng() {
+    $('canvas').toBlob((blob) => download(blob, `${$('canvas-title').textContent || 'canvas'}.png`), 'image/png');
+  },
   hide() {
     $('canvas-window').hidden = true;
     document.title = 'Toy interpreters';
@@ -226,16 +231,21 @@ class Runner {
     this.worker.postMessage({type: 'load', program: $('program').value});
   }
 
-  start(program, name, script, input, examples) {
+  start(program, main, files, input) {
     this.output.reset();
     canvasWindow.hide();
     this.setState('running', 'running…');
-    this.worker.postMessage({type: 'run', program, name, script, input, examples});
+    this.worker.postMessage({type: 'run', program, main, files, input});
   }
 
+  get active() {
+    return ACTIVE.includes($('status').dataset.state);
+  }
+
+  // From any state of a run: the canvas and the prompts go with the worker.
   stop() {
     this.worker.terminate();
-    this.hidePrompts();
+    canvasWindow.hide();
     this.end('stopped', 'stopped');
     this.spawn();
   }
@@ -282,7 +292,7 @@ class Runner {
       status.dataset.exitStatus = String(exitStatus);
     }
     status.classList.toggle('failed', exitStatus !== undefined && exitStatus !== 0);
-    const active = state === 'running' || state === 'waiting' || state === 'canvas';
+    const active = ACTIVE.includes(state);
     $('run').disabled = active;
     $('stop').disabled = !active;
     $('download-stdout').disabled = active;
@@ -296,52 +306,9 @@ class Runner {
   }
 }
 
-const examples = {};
 
-// A script opened from a file too large for the editor: it runs as it is.
-let largeScript = null;
-
-function setLargeScript(script) {
-  largeScript = script;
-  $('large-script').hidden = script === null;
-  $('script').hidden = script !== null;
-  if (script !== null) {
-    const megabytes = (script.length / (1 << 20)).toFixed(1);
-    $('large-script-text').textContent = `The opened file, ${megabytes} MB, is too large to show here; Run runs it.`;
-  }
-}
-
-function scriptText() {
-  return largeScript !== null ? largeScript : $('script').value;
-}
-
-async function openFile(file) {
-  const text = await file.text();
-  $('name').value = file.name;
-  $('program').value = programFor(file.name, text);
-  if (text.length > EDITOR_LARGEST) {
-    $('script').value = '';
-    setLargeScript(text);
-  } else {
-    setLargeScript(null);
-    $('script').value = text;
-  }
-}
-
-async function loadExamples() {
-  const response = await fetch('examples/examples.json');
-  const names = await response.json();
-  const select = $('example');
-  await Promise.all(names.map(async (name) => {
-    examples[name] = await (await fetch(`examples/${encodeURIComponent(name)}`)).text();
-  }));
-  for (const name of names) {
-    const option = document.createElement('option');
-    option.value = name;
-    option.textContent = name;
-    select.append(option);
-  }
-}
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
 // Line-dialect scripts end in .a; a semicolon script that names the core
 // program in its first line is for that one.
@@ -353,12 +320,231 @@ function programFor(name, text) {
     : 'semicolon-interpreter';
 }
 
-function inputLines() {
-  const text = $('input').value;
-  if (text === '') {
-    return '';
+// Why a file may not take a name, or null when it may: a path relative to
+// the program's folder, whose folders hold no other file's name.
+function nameRefused(name, others) {
+  if (name === '') {
+    return 'a file needs a name';
   }
-  return text.endsWith('\n') ? text : text + '\n';
+  if (name.startsWith('/') || name.includes('\0')) {
+    return `"${name}": a name is a path inside the program's folder`;
+  }
+  if (name.split('/').some((part) => part === '' || part === '.' || part === '..')) {
+    return `"${name}": a name holds no empty part, "." or ".."`;
+  }
+  for (const other of others) {
+    if (other === name) {
+      return `"${name}": another file has this name`;
+    }
+    if (other.startsWith(`${name}/`) || name.startsWith(`${other}/`)) {
+      return `"${name}": "${other}" cannot be a file and a folder`;
+    }
+  }
+  return null;
+}
+
+// The page's files, written into the program's folder for every run. A file
+// keeps the bytes it was opened with until it is edited, so that the program
+// reads them as the console would; a file too large for the editor keeps
+// only them.
+class FileSet {
+  constructor(view, {run, changed}) {
+    this.view = view;
+    this.hooks = {run, changed};
+    this.files = [];
+    this.current = -1;
+    this.main = -1;
+  }
+
+  stateFor(file, text) {
+    return editorState(text, file.name, {run: this.hooks.run, changed: () => { file.bytes = null; }});
+  }
+
+  // Adds a file, or replaces the one of that name; gives its index.
+  put(name, {text, bytes}) {
+    const file = {name, bytes: bytes || null, state: null};
+    if (!bytes || bytes.length <= EDITOR_LARGEST) {
+      file.state = this.stateFor(file, text !== undefined ? text : decoder.decode(bytes));
+    }
+    let at = this.files.findIndex((other) => other.name === name);
+    if (at === -1) {
+      at = this.files.push(file) - 1;
+    } else {
+      this.files[at] = file;
+    }
+    return at;
+  }
+
+  // All the files at once; a name that a rename would refuse fails it.
+  replace(entries, main) {
+    entries.forEach((entry, i) => {
+      const why = nameRefused(entry.name, entries.slice(0, i).map((other) => other.name));
+      if (why) {
+        throw new Error(why);
+      }
+    });
+    this.files = [];
+    this.current = -1;
+    for (const entry of entries) {
+      this.put(entry.name, entry);
+    }
+    this.main = Math.max(0, this.files.findIndex((file) => file.name === main));
+    this.show(this.main);
+  }
+
+  get mainFile() {
+    return this.files[this.main];
+  }
+
+  keepEdits() {
+    const file = this.files[this.current];
+    if (file && file.state) {
+      file.state = this.view.state;
+    }
+  }
+
+  show(index) {
+    this.keepEdits();
+    this.current = index;
+    const file = this.files[index];
+    if (file.state) {
+      this.view.setState(file.state);
+    }
+    $('editor').hidden = !file.state;
+    $('large-script').hidden = !!file.state;
+    if (!file.state) {
+      const megabytes = (file.bytes.length / (1 << 20)).toFixed(1);
+      $('large-script-text').textContent = `${file.name}, ${megabytes} MB, is too large to show here; Run runs it.`;
+    }
+    $('name').value = file.name;
+    $('file-note').textContent = '';
+    this.hooks.changed();
+  }
+
+  editLarge() {
+    const file = this.files[this.current];
+    file.state = this.stateFor(file, decoder.decode(file.bytes));
+    this.current = -1;
+    this.show(this.files.indexOf(file));
+  }
+
+  rename(index, name) {
+    const file = this.files[index];
+    const why = nameRefused(name, this.files.filter((other) => other !== file).map((other) => other.name));
+    if (why) {
+      return why;
+    }
+    this.keepEdits();
+    file.name = name;
+    if (file.state) {
+      file.state = renamedState(file.state, name);
+      if (index === this.current) {
+        this.view.setState(file.state);
+      }
+    }
+    this.hooks.changed();
+    return null;
+  }
+
+  remove(index) {
+    this.keepEdits();
+    const mainFile = this.mainFile;
+    this.files.splice(index, 1);
+    if (this.files.length === 0) {
+      this.put('prog.a', {text: ''});
+    }
+    this.main = Math.max(0, this.files.indexOf(mainFile));
+    this.current = -1;
+    this.show(Math.min(index, this.files.length - 1));
+  }
+
+  // Every file as the bytes the program reads.
+  contents() {
+    this.keepEdits();
+    return this.files.map((file) => ({name: file.name, bytes: file.bytes || encoder.encode(file.state.doc.toString())}));
+  }
+}
+
+// The tabs of the files and the list of the one that runs.
+function renderFiles(files) {
+  const tabs = $('tabs');
+  tabs.replaceChildren(...files.files.map((file, index) => {
+    const tab = document.createElement('button');
+    tab.type = 'button';
+    tab.setAttribute('role', 'tab');
+    tab.setAttribute('aria-selected', String(index === files.current));
+    tab.classList.toggle('runs', index === files.main);
+    tab.textContent = file.name;
+    tab.addEventListener('click', () => files.show(index));
+    return tab;
+  }));
+  $('main').replaceChildren(...files.files.map((file, index) => {
+    const option = document.createElement('option');
+    option.value = String(index);
+    option.textContent = file.name;
+    option.selected = index === files.main;
+    return option;
+  }));
+}
+
+const examples = {};
+
+async function loadExamples() {
+  const response = await fetch('examples/examples.json');
+  const names = await response.json();
+  await Promise.all(names.map(async (name) => {
+    examples[name] = await (await fetch(`examples/${encodeURIComponent(name)}`)).text();
+  }));
+  for (const name of names) {
+    const option = document.createElement('option');
+    option.value = name;
+    option.textContent = name;
+    $('example').append(option);
+  }
+}
+
+// An example with the examples it includes, and those they include.
+function exampleFiles(name) {
+  const names = [name];
+  for (let i = 0; i < names.length; i++) {
+    for (const [, included] of examples[names[i]].matchAll(/^\s*_include\((.*)\)\s*$/gm)) {
+      if (included in examples && !names.includes(included)) {
+        names.push(included);
+      }
+    }
+  }
+  return names.map((file) => ({name: file, text: examples[file]}));
+}
+
+// ---- Links to share: the files, the one that runs, the program and the
+// input, as JSON compressed into the address's fragment. ----
+
+const SHARED = '#share=';
+
+function toBase64(bytes) {
+  let text = '';
+  for (let at = 0; at < bytes.length; at += 0x8000) {
+    text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+  }
+  return btoa(text);
+}
+
+const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+
+async function transformed(bytes, stream) {
+  return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
+}
+
+async function shareLink(setup) {
+  const json = JSON.stringify({...setup, files: setup.files.map(({name, bytes}) => [name, toBase64(bytes)])});
+  const packed = await transformed(encoder.encode(json), new CompressionStream('deflate-raw'));
+  return SHARED + toBase64(packed).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+async function sharedSetup(hash) {
+  const packed = fromBase64(hash.slice(SHARED.length).replace(/-/g, '+').replace(/_/g, '/'));
+  const setup = JSON.parse(decoder.decode(await transformed(packed, new DecompressionStream('deflate-raw'))));
+  return {...setup, files: setup.files.map(([name, bytes]) => ({name, bytes: fromBase64(bytes)}))};
 }
 
 function download(blob, name) {
@@ -371,39 +557,112 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
+function inputLines() {
+  const text = $('input').value;
+  if (text === '') {
+    return '';
+  }
+  return text.endsWith('\n') ? text : text + '\n';
+}
+
 function setUp() {
   const output = new OutputPane($('output'), $('trimmed'));
   const runner = new Runner(output);
+  const view = editorView($('editor'));
+  const files = new FileSet(view, {run: () => run(), changed: () => renderFiles(files)});
+  const chooseProgram = (program) => {
+    $('program').value = program;
+    runner.send({type: 'load', program});
+  };
+  // The files, the one that runs, the program and the input all at once:
+  // from an example, a shared link or the page's tests.
+  const load = ({program, main, files: entries, input}) => {
+    files.replace(entries, main);
+    $('input').value = input || '';
+    chooseProgram(program || programFor(files.mainFile.name, decoder.decode(files.contents()[files.main].bytes)));
+  };
   const run = () => {
     if (!$('run').disabled) {
-      runner.start($('program').value, $('name').value || defaultNames[$('program').value], scriptText(),
-        inputLines(), examples);
+      runner.start($('program').value, files.mainFile.name, files.contents(), inputLines());
     }
   };
+  files.replace([{name: 'prog.a', text: ''}], 'prog.a');
+
   $('run').addEventListener('click', run);
   $('stop').addEventListener('click', () => runner.stop());
-  $('script').addEventListener('keydown', (event) => {
+  // The editor runs on Ctrl+Enter itself, ahead of its own use of the key.
+  document.addEventListener('keydown', (event) => {
+    if (event.defaultPrevented) {
+      return;
+    }
     if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
       event.preventDefault();
       run();
+    } else if (event.key === 'Escape' && runner.active) {
+      event.preventDefault();
+      runner.stop();
     }
   });
   $('program').addEventListener('change', () => {
     const program = $('program').value;
-    if (Object.values(defaultNames).includes($('name').value)) {
-      $('name').value = defaultNames[program];
+    const main = files.mainFile;
+    if (files.files.length === 1 && Object.values(defaultNames).includes(main.name)) {
+      files.rename(files.main, defaultNames[program]);
+      $('name').value = main.name;
     }
     runner.send({type: 'load', program});
   });
   $('example').addEventListener('change', () => {
     const name = $('example').value;
     if (name) {
-      setLargeScript(null);
-      $('script').value = examples[name];
-      $('name').value = name;
-      $('program').value = programFor(name, examples[name]);
-      runner.send({type: 'load', program: $('program').value});
+      load({main: name, files: exampleFiles(name)});
     }
+  });
+  $('main').addEventListener('change', () => {
+    files.main = Number($('main').value);
+    renderFiles(files);
+  });
+  $('name').addEventListener('change', () => {
+    const why = files.rename(files.current, $('name').value);
+    $('file-note').textContent = why || '';
+    if (why) {
+      $('name').value = files.files[files.current].name;
+    }
+  });
+  $('new-file').addEventListener('click', () => {
+    const taken = files.files.map((file) => file.name);
+    let number = 1;
+    while (taken.includes(`lib${number}.a`)) {
+      number++;
+    }
+    files.show(files.put(`lib${number}.a`, {text: ''}));
+    $('name').select();
+  });
+  $('delete-file').addEventListener('click', () => files.remove(files.current));
+  $('edit-large').addEventListener('click', () => files.editLarge());
+  // The file input itself is hidden, behind its label.
+  $('open-files').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      $('open-file').click();
+    }
+  });
+  $('open-file').addEventListener('change', async () => {
+    const opened = [...$('open-file').files];
+    $('open-file').value = '';
+    if (opened.length === 0) {
+      return;
+    }
+    let first = -1;
+    for (const file of opened) {
+      const at = files.put(file.name, {bytes: new Uint8Array(await file.arrayBuffer())});
+      first = first === -1 ? at : first;
+    }
+    files.main = first;
+    files.current = -1;
+    files.show(first);
+    const bytes = files.files[first].bytes;
+    chooseProgram(programFor(opened[0].name, decoder.decode(bytes.subarray(0, 200))));
   });
   $('waiting').addEventListener('submit', (event) => {
     event.preventDefault();
@@ -421,27 +680,27 @@ function setUp() {
   });
   $('canvas-close').addEventListener('click', () => {
     canvasWindow.hide();
-    runner.setState('running', 'running…');
-    runner.send({type: 'canvas-closed'});
-  });
-  $('open-file').addEventListener('change', () => {
-    const file = $('open-file').files[0];
-    if (file) {
-      openFile(file).then(() => runner.send({type: 'load', program: $('program').value}));
-      $('open-file').value = '';
+    if ($('status').dataset.state === 'canvas') {
+      runner.setState('running', 'running…');
+      runner.send({type: 'canvas-closed'});
     }
   });
-  $('edit-large').addEventListener('click', () => {
-    $('script').value = largeScript;
-    setLargeScript(null);
+  $('canvas-png').addEventListener('click', () => canvasWindow.savePng());
+  $('share').addEventListener('click', async () => {
+    const hash = await shareLink({program: $('program').value, main: files.mainFile.name,
+      input: $('input').value, files: files.contents()});
+    history.replaceState(null, '', hash);
+    navigator.clipboard?.writeText(window.location.href).catch(() => {});
   });
-  $('discard-large').addEventListener('click', () => setLargeScript(null));
   $('download-stdout').addEventListener('click', () => download(output.blob('stdout'), 'stdout.txt'));
   $('download-stderr').addEventListener('click', () => download(output.blob('stderr'), 'stderr.txt'));
-  window.toyPage = {output, runner};
-  loadExamples().catch((error) => {
+  const ready = loadExamples().catch((error) => {
     $('example').title = `The examples could not be loaded: ${error}`;
   });
+  const restored = window.location.hash.startsWith(SHARED) ? sharedSetup(window.location.hash).then(load)
+    .catch((error) => { $('file-note').textContent = `The shared link could not be read: ${error}`; })
+    : Promise.resolve();
+  window.toyPage = {output, runner, files, load, ready: Promise.all([ready, restored])};
 }
 
 setUp();

@@ -3,7 +3,7 @@
 // is left for the next. The page stops a run by ending this worker.
 //
 // From the page:  {type: 'load', program}  compile it ahead of its first run
-//                 {type: 'run', program, name, script, input, examples}
+//                 {type: 'run', program, main, files: [{name, bytes}], input}
 //                 {type: 'input', line}   a line typed while the run waits
 //                 {type: 'end-of-input'}  reads fail from now on
 //                 {type: 'canvas-closed'} the user closed the canvas
@@ -141,15 +141,34 @@ function moduleArguments(module) {
   };
 }
 
-// The working folder holds the examples, so that an example that includes
-// another finds it, and the script under its own name.
-function writeFiles(FS, message) {
+// Every file of the page goes into the working folder as its bytes, under
+// its name, folders and all, as the console runs a script among its files.
+function writeFiles(FS, files) {
   FS.mkdir('/work');
   FS.chdir('/work');
-  for (const [name, text] of Object.entries(message.examples || {})) {
-    FS.writeFile(name, encoder.encode(text));
+  for (const {name, bytes} of files) {
+    const folders = name.split('/').slice(0, -1);
+    for (let i = 1; i <= folders.length; i++) {
+      const folder = folders.slice(0, i).join('/');
+      if (!FS.analyzePath(folder).exists) {
+        FS.mkdir(folder);
+      }
+    }
+    FS.writeFile(name, bytes);
   }
-  FS.writeFile(message.name, encoder.encode(message.script));
+}
+
+// A run that crashed still shows what it printed: the output the program
+// holds back is written out, from the bottom of its stack, which the crash
+// may have left anywhere.
+function flushAfterCrash(instance) {
+  try {
+    instance.stackRestore(instance._emscripten_stack_get_base());
+    instance._page_flush_output();
+  } catch (error) {
+    // the output the program held is lost with it
+  }
+  flushErrors();
 }
 
 function argumentVector(instance, args) {
@@ -171,18 +190,19 @@ async function run(message) {
   input.add(encoder.encode(message.input));
   const module = await load(message.program);
   const instance = await self[factories[message.program]](moduleArguments(module));
-  writeFiles(instance.FS, message);
-  const args = [message.program, message.name];
+  writeFiles(instance.FS, message.files);
+  const args = [message.program, message.main];
   let status;
   try {
     const argv = argumentVector(instance, args);
     status = jspi ? await WebAssembly.promising(instance.asm.main)(args.length, argv)
       : await instance.ccall('main', 'number', ['number', 'number'], [args.length, argv], {async: true});
   } catch (error) {
-    flushErrors();
     if (error && error.name === 'ExitStatus') {  // exit() ends a run this way
+      flushErrors();
       postMessage({type: 'exit', status: error.status});
     } else {
+      flushAfterCrash(instance);
       postMessage({type: 'crash', message: String(error && error.message || error)});
     }
     return;

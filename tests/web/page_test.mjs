@@ -1,11 +1,13 @@
 // Drives the web page in Debian's headless Chromium for tests/web/run.py:
 //   node page_test.mjs URL JOBS.json RESULTS.json
-// runs every case of JOBS through the page as a user would (the editor, the
-// input box, Run, End of input, the canvas's close button) and records what
-// the page gave, then runs the checks of what only the page does.
+// runs every case of JOBS through the page as a user would (its files as
+// opened, the input box, Run, End of input, the canvas's close button) and
+// records what the page gave, then runs the checks of what only the page
+// does.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const [url, jobsFile, resultsFile] = process.argv.slice(2);
@@ -37,7 +39,8 @@ async function openPage(browser) {
   await page.setViewport({width: 1280, height: 1000});
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   await page.goto(url);
-  await page.waitForFunction(() => window.toyPage && document.getElementById('example').options.length > 1);
+  await page.waitForFunction(() => window.toyPage);
+  await page.evaluate(() => window.toyPage.ready);
   return page;
 }
 
@@ -51,13 +54,19 @@ async function waitForState(page, states, timeout) {
   return status(page);
 }
 
+// The page's files, the one that runs, the program and the input, as an
+// example or a shared link gives them; files are {name, text} or {name,
+// base64}.
+async function load(page, setup) {
+  await page.evaluate((setup) => {
+    const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    window.toyPage.load({...setup, files: setup.files.map((file) =>
+      (file.base64 === undefined ? file : {name: file.name, bytes: bytes(file.base64)}))});
+  }, setup);
+}
+
 async function fill(page, program, name, script, input) {
-  await page.evaluate((program, name, script, input) => {
-    document.getElementById('program').value = program;
-    document.getElementById('name').value = name;
-    document.getElementById('script').value = script;
-    document.getElementById('input').value = input;
-  }, program, name, script, input);
+  await load(page, {program, main: name, files: [{name, text: script}], input});
 }
 
 // Presses Run and answers the run as a user would who has nothing more to
@@ -90,7 +99,7 @@ const text = (base64) => Buffer.from(base64, 'base64').toString('utf8');
 
 async function runCase(page, job, program) {
   const result = {case: job.case, program};
-  await fill(page, program, job.name, job.script, job.input);
+  await load(page, {program, main: job.main, files: job.files, input: job.input});
   try {
     const end = await runToEnd(page, (job.timeout + 10) * 1000);
     Object.assign(result, {state: end.state, status: Number(end.exit), status_text: end.text});
@@ -164,6 +173,249 @@ async function canvasPixels(page, probes) {
       title: document.getElementById('canvas-title').textContent,
       probes: probes.map(([x, y]) => at(x, y))};
   }, probes);
+}
+
+// Opens files through "Open files…", as a user picks them.
+async function openFiles(page, files) {
+  const paths = files.map(([name, bytes]) => {
+    const file = path.join(scratch, name);
+    fs.writeFileSync(file, bytes);
+    return file;
+  });
+  await (await page.$('#open-file')).uploadFile(...paths);
+  await page.waitForFunction((name) => document.getElementById('name').value === name, {}, files[0][0]);
+}
+
+// The page's files as the program gets them, in base64, and the rest of
+// what a shared link holds.
+async function setup(page) {
+  return page.evaluate(() => {
+    const base64 = (bytes) => btoa(String.fromCharCode(...bytes));
+    const {files} = window.toyPage;
+    return {program: document.getElementById('program').value, main: files.mainFile.name,
+      input: document.getElementById('input').value,
+      files: files.contents().map(({name, bytes}) => [name, base64(bytes)])};
+  });
+}
+
+async function renameTo(page, name) {
+  await page.$eval('#name', (e, name) => {
+    e.value = name;
+    e.dispatchEvent(new Event('change'));
+  }, name);
+  return page.$eval('#file-note', (e) => e.textContent);
+}
+
+async function typeInEditor(page, text) {
+  await page.click('.cm-content');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('End');
+  await page.keyboard.up('Control');
+  await page.keyboard.type(text);
+}
+
+const latin1 = (text) => Buffer.from(text, 'latin1');
+
+async function fileChecks(page) {
+  await check(page, 'files: a script that is not valid UTF-8, opened as a file, fails as on the console', async () => {
+    const scripts = {
+      'a bad byte after end': latin1('log("ok")\nend\n\xff'),
+      'an overlong form': latin1('log("\xc0\xaf")\nend\n'),
+      'a cut sequence': latin1('log("\xe2\x82")\nend\n'),
+      'a surrogate': latin1('log("\xed\xa0\x80")\nend\n'),
+    };
+    for (const [what, bytes] of Object.entries(scripts)) {
+      await fill(page, 'semicolon-interpreter', 'prog.semi', '', '');
+      await openFiles(page, [['bad.a', bytes]]);
+      const end = await runToEnd(page, 20000);
+      const stderr = text(await output(page, 'stderr'));
+      expect(end.state === 'done' && end.exit !== '0', `${what}: ended as ${end.text}`);
+      expect(stderr.includes("cannot read 'bad.a': the file is not valid UTF-8 text"), `${what}: stderr ${stderr}`);
+      expect(text(await output(page, 'stdout')) === '', `${what}: some standard output`);
+    }
+  });
+
+  await check(page, 'files: a script in a folder runs from the program\'s folder as on the console; names outside ' +
+      'it are refused', async () => {
+    await load(page, {program: 'line-interpreter', main: 'sub/x.a', input: '', files: [
+      {name: 'sub/x.a', text: '_include(sub/lib.a)\nlog(v)\nend\n'}, {name: 'sub/lib.a', text: '_str v equ beside\nend\n'}]});
+    const end = await runToEnd(page, 20000);
+    expect(end.state === 'done' && end.exit === '0', `ended as ${end.text}`);
+    expectLines(text(await output(page, 'stdout')), ['beside'], 'sub/x.a');
+    const refused = {'../x.a': 'no empty part', '/x.a': 'inside the program', 'sub': 'a file and a folder',
+      'sub/lib.a': 'another file', 'a//b.a': 'no empty part'};
+    for (const [name, why] of Object.entries(refused)) {
+      const note = await renameTo(page, name);
+      expect(note.includes(why), `renaming to ${name}: ${JSON.stringify(note)}`);
+      expect(await page.$eval('#name', (e) => e.value) === 'sub/x.a', `renaming to ${name} was not undone`);
+    }
+  });
+
+  await check(page, 'files: a new file, renamed, is included beside the script; another can be chosen to run; ' +
+      'a deleted one is gone', async () => {
+    await fill(page, 'line-interpreter', 'prog.a', '_include(helper.a)\nlog(who)\nend\n', '');
+    await page.click('#new-file');
+    expect(await renameTo(page, 'helper.a') === '', 'renaming the new file was refused');
+    await typeInEditor(page, '_str who equ helper\nlog("helper runs")\nend\n');
+    let end = await runToEnd(page, 20000);
+    expect(end.state === 'done' && end.exit === '0', `ended as ${end.text}`);
+    expectLines(text(await output(page, 'stdout')), ['helper runs', 'helper'], 'prog.a with helper.a');
+    await page.select('#main', '1');
+    end = await runToEnd(page, 20000);
+    expectLines(text(await output(page, 'stdout')), ['helper runs'], 'helper.a chosen to run');
+    await page.click('#delete-file');
+    const left = await setup(page);
+    expect(left.files.length === 1 && left.main === 'prog.a', `after the delete: ${JSON.stringify(left)}`);
+  });
+}
+
+async function playgroundChecks(page) {
+  await check(page, 'stop: from waiting for a line and from the canvas, the page is left ready with the prompt and ' +
+      'the canvas gone', async () => {
+    const states = {
+      waiting: () => fill(page, 'line-interpreter', 'prog.a', '_str a equ x\ninput(a)\nlog(a)\nend\n', ''),
+      canvas: () => page.select('#example', 'diagonals.a'),
+    };
+    for (const [state, start] of Object.entries(states)) {
+      await start();
+      await page.click('#run');
+      await waitForState(page, [state], 20000);
+      await page.keyboard.press('Escape');
+      const stopped = await waitForState(page, ['stopped'], 1000);
+      const shown = await page.evaluate(() => ['waiting', 'canvas-window'].filter((id) => !document.getElementById(id).hidden));
+      expect(shown.length === 0, `stopped from ${state}: ${shown} still shown`);
+      expect(!(await page.$eval('#run', (e) => e.disabled)), `stopped from ${state}: Run is disabled (${stopped.text})`);
+      await fill(page, 'semicolon-interpreter', 'prog.semi', 'LOG "again";\nEND;\n', '');
+      const end = await runToEnd(page, 20000);
+      expect(end.state === 'done' && end.exit === '0', `the run after a stop from ${state} ended as ${end.text}`);
+      expectLines(text(await output(page, 'stdout')), ['again'], `the run after a stop from ${state}`);
+    }
+  });
+
+  await check(page, 'share: the link restores the files, bytes and all, the one that runs, the program and the input',
+    async () => {
+      await load(page, {program: 'semicolon-interpreter', main: 'b/main.semi', input: 'one\ntwo', files: [
+        {name: 'raw.a', base64: Buffer.from([0xff, 0x0d, 0x0a, 0x00]).toString('base64')},
+        {name: 'b/main.semi', text: 'LOG "shared ✓";\nEND;\n'}]});
+      const before = await setup(page);
+      await page.click('#share');
+      await page.waitForFunction(() => window.location.hash.startsWith('#share='));
+      const other = await page.browser().newPage();
+      try {
+        await other.goto(page.url());
+        await other.waitForFunction(() => window.toyPage);
+        await other.evaluate(() => window.toyPage.ready);
+        const after = await setup(other);
+        expect(JSON.stringify(after) === JSON.stringify(before), `shared ${JSON.stringify(before)}, restored ${JSON.stringify(after)}`);
+        const end = await runToEnd(other, 20000);
+        expectLines(text(await output(other, 'stdout')), ['shared ✓'], `the restored run (${end.text})`);
+      } finally {
+        await other.close();
+      }
+      // A link whose file would leave the program's folder is refused, with the reason.
+      const link = zlib.deflateRawSync(JSON.stringify({main: '../x.a', input: '',
+        files: [['../x.a', Buffer.from('end\n').toString('base64')]]})).toString('base64url');
+      const refused = await page.browser().newPage();
+      try {
+        await refused.goto(`${url}#share=${link}`);
+        await refused.waitForFunction(() => window.toyPage);
+        await refused.evaluate(() => window.toyPage.ready);
+        const note = await refused.$eval('#file-note', (e) => e.textContent);
+        expect(note.includes('could not be read') && note.includes('"../x.a"'), `a link to ../x.a: ${JSON.stringify(note)}`);
+      } finally {
+        await refused.close();
+      }
+      await page.evaluate(() => history.replaceState(null, '', window.location.pathname + window.location.search));
+    });
+
+  await check(page, 'canvas: Save PNG gives a file of the canvas\'s pixels', async () => {
+    const downloads = path.join(scratch, 'downloads');
+    fs.mkdirSync(downloads, {recursive: true});
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await page.select('#example', 'diagonals.a');
+    await page.click('#run');
+    await waitForState(page, ['canvas'], 20000);
+    await page.click('#canvas-png');
+    const file = path.join(downloads, 'Diagonals.png');
+    for (let waited = 0; !fs.existsSync(file) && waited < 5000; waited += 50) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    expect(fs.existsSync(file), `no ${file}: ${fs.readdirSync(downloads)}`);
+    const same = await page.evaluate(async (base64) => {
+      const canvas = document.getElementById('canvas');
+      const image = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
+      const copy = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      copy.drawImage(image, 0, 0);
+      const saved = copy.getImageData(0, 0, image.width, image.height).data;
+      const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const differing = saved.length === shown.length ? saved.filter((value, i) => value !== shown[i]).length : -1;
+      return {width: image.width, height: image.height, differing};
+    }, fs.readFileSync(file).toString('base64'));
+    expect(same.width === 400 && same.height === 300 && same.differing === 0, `the PNG: ${JSON.stringify(same)}`);
+    await page.click('#canvas-close');
+    await waitForState(page, ['done', 'crashed'], 20000);
+  });
+
+  await check(page, 'keyboard: Ctrl+Enter runs from the editor, Tab reaches the canvas\'s close button and Enter ' +
+      'on it lets the run go on', async () => {
+    await page.select('#example', 'diagonals.a');
+    await page.click('.cm-content');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Control');
+    await waitForState(page, ['canvas'], 20000);
+    await page.focus('#share');
+    let presses = 0;
+    while (presses < 40 && await page.evaluate(() => document.activeElement.id) !== 'canvas-close') {
+      await page.keyboard.press('Tab');
+      presses++;
+    }
+    expect(presses < 40, 'Tab from Share never reached the close button');
+    await page.keyboard.press('Enter');
+    const end = await waitForState(page, ['done', 'crashed'], 20000);
+    expect(end.state === 'done' && end.exit === '0', `ended as ${end.text}`);
+  });
+
+  await check(page, 'editor: the dialect\'s highlighting, line numbers, undo and search', async () => {
+    await fill(page, 'line-interpreter', 'prog.a', 'log("hi")\nend\n', '');
+    const look = () => page.evaluate(() => ({
+      numbers: document.querySelectorAll('.cm-lineNumbers .cm-gutterElement').length,
+      styled: [...document.querySelectorAll('.cm-line span')].filter((e) => e.className).map((e) => e.textContent),
+      text: window.toyPage.files.contents()[0].bytes.length,
+    }));
+    const first = await look();
+    expect(first.numbers >= 3 && ['log', '"hi"', 'end'].every((t) => first.styled.includes(t)), JSON.stringify(first));
+    await typeInEditor(page, 'more');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyZ');
+    await page.keyboard.up('Control');
+    expect((await look()).text === first.text, 'Ctrl+Z left the typing in');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyF');
+    await page.keyboard.up('Control');
+    expect(await page.$('.cm-search') !== null, 'Ctrl+F opened no search');
+    await page.keyboard.press('Escape');
+  });
+
+  await check(page, 'layout: one line of controls at 1280 px; at 800 px nothing goes off the side', async () => {
+    await page.$eval('#status', (e) => { e.textContent = `the program crashed: ${'a long reason '.repeat(20)}`; });
+    const rows = await page.evaluate(() => {
+      const tops = (selector) => new Set([...document.querySelectorAll(selector)]
+        .map((e) => Math.round(e.getBoundingClientRect().top + e.getBoundingClientRect().height / 2)));
+      return {controls: tops('header > h1, .controls > *').size, output: tops('.output-bar > *').size};
+    });
+    expect(rows.controls === 1 && rows.output === 1, `rows at 1280 px: ${JSON.stringify(rows)}`);
+    await page.setViewport({width: 800, height: 1000});
+    try {
+      const narrow = await page.evaluate(() => ({scroll: document.documentElement.scrollWidth,
+        editor: document.getElementById('editor').getBoundingClientRect().width,
+        output: document.getElementById('output').getBoundingClientRect().width}));
+      expect(narrow.scroll <= 800 && narrow.editor >= 400 && narrow.output >= 400, `at 800 px: ${JSON.stringify(narrow)}`);
+    } finally {
+      await page.setViewport({width: 1280, height: 1000});
+    }
+  });
 }
 
 async function pageChecks(page) {
@@ -291,7 +543,6 @@ async function pageChecks(page) {
     expect(longest < 1000, `the page froze for ${Math.round(longest)} ms`);
     console.log(`a million lines: ${took} ms from Run to the exit status, the program's time line ` +
       `${all[1000000]} s, longest frame ${Math.round(longest)} ms`);
-    await page.click('#discard-large');
   });
 }
 
@@ -307,6 +558,8 @@ try {
     }
   }
   await pageChecks(page);
+  await fileChecks(page);
+  await playgroundChecks(page);
 } finally {
   await browser.close();
   fs.rmSync(profile, {recursive: true, force: true});

@@ -11,15 +11,16 @@ tests/web/page_test.mjs drives the browser; this script picks the cases,
 serves the page and compares what the page gave with what each case expects,
 as tests/e2e/run_case.py compares a console run.
 
-A case runs through the page when the page can give it all it needs: one
-script (or examples that the page's folder holds), the script's name as the
-only argument, standard input that the input box can hold, and nothing of the
+A case runs through the page when the page can give it all it needs: its
+files, as the bytes that opening them gives, the script's name as the only
+argument, standard input that the input box can hold, and nothing of the
 console that a page has not (closed streams, an address-space limit, a
 signal, the environment). The others are listed as skipped, with the reason.
 
 With --wait asyncify the page runs the programs built for browsers without
 JSPI, whose calls nest only some 300 deep: a case that runs out of stack
-there is listed as skipped too.
+there is listed as skipped too, once the page has shown the output that the
+run printed before it crashed.
 """
 import argparse
 import base64
@@ -48,7 +49,6 @@ CONSOLE_ONLY = {
 }
 STACK_EXHAUSTED = "Maximum call stack size exceeded"
 LARGEST = 4 << 20  # bytes of script or input that the editor and the box take here
-EXAMPLES = os.path.join(REPOSITORY, "examples")
 
 
 def text_for_page(data, what):
@@ -64,12 +64,12 @@ def text_for_page(data, what):
     return text, None
 
 
-def script_of(header, sections):
-    """(name, bytes) of the one script the case runs, or (None, reason)."""
+def files_of(header, sections):
+    """(name of the script, [(name, bytes)] of every file), or (None, reason).
+
+    The files reach the page as a user's opened files do, as their bytes."""
     files = [(name, data) for kind, name, data in sections if kind == "file"]
     for source in header["source"]:
-        if os.path.dirname(os.path.join(REPOSITORY, source)) != EXAMPLES:
-            return None, "a file beside the script"
         with open(os.path.join(REPOSITORY, source), "rb") as f:
             files.append((os.path.basename(source), f.read()))
     args = header.get("args", "").split()
@@ -78,13 +78,11 @@ def script_of(header, sections):
     name = args[0] if args else "prog.a"
     if not args and header["program"] != "line-interpreter":
         return None, "no script argument"
-    scripts = [data for file_name, data in files if file_name == name]
-    others = [file_name for file_name, _ in files if file_name != name]
-    if len(scripts) != 1:
+    if [file_name for file_name, _ in files].count(name) != 1:
         return None, "the script is no file of the case"
-    if others and not header["source"]:
-        return None, "a file beside the script"
-    return name, scripts[0]
+    if sum(len(data) for _, data in files) > LARGEST:
+        return None, "the files too large for the page"
+    return name, files
 
 
 def job_for(path, header, sections):
@@ -94,30 +92,45 @@ def job_for(path, header, sections):
             return None, reason
     if header["env"]:
         return None, "environment variables"
-    name, script = script_of(header, sections)
+    name, files = files_of(header, sections)
     if name is None:
-        return None, script
-    script_text, why = text_for_page(script, "the script")
-    if why:
-        return None, why
+        return None, files
     stdin = b"".join(data for kind, _, data in sections if kind == "stdin")
     input_text, why = text_for_page(stdin, "standard input")
     if why:
         return None, why
     return {"case": os.path.relpath(path, REPOSITORY), "programs": header["program"].split(),
-            "name": name, "script": script_text, "input": input_text,
-            "timeout": float(header.get("timeout", 20))}, None
+            "main": name, "files": [{"name": file_name, "base64": base64.b64encode(data).decode("ascii")}
+                                    for file_name, data in files],
+            "input": input_text, "timeout": float(header.get("timeout", 20))}, None
+
+
+def expected_stdout(program, sections):
+    for kind, _, data in sections:
+        if kind == "stdout":
+            return run_case.without_time_line(data) if program in run_case.NO_TIME_LINE else data
+    return b""
+
+
+def crash_hid_output(program, result, sections):
+    """Why a run that crashed did not show what it printed before, or None:
+    its output must be the first lines of what the case expects, and some."""
+    shown = base64.b64decode(result["stdout"]).split(b"\n")[:-1]
+    expected = expected_stdout(program, sections).split(b"\n")
+    if expected != [b""] and not shown:
+        return "the crash showed none of the output printed before it"
+    if expected[:len(shown)] != shown:
+        return f"the output shown before the crash is not what was printed: {shown[-3:]!r}"
+    return None
 
 
 def compare(job, program, result, header, sections):
     """The failures of one run: empty when it gave what the case expects."""
     if result.get("error"):
         return [result["error"]]
-    expected_stdout, stderr_pattern = b"", None
+    expected, stderr_pattern = expected_stdout(program, sections), None
     for kind, _, data in sections:
-        if kind == "stdout":
-            expected_stdout = run_case.without_time_line(data) if program in run_case.NO_TIME_LINE else data
-        elif kind == "stderr":
+        if kind == "stderr":
             stderr_pattern = data.decode("utf-8").strip().replace("{{program}}", run_case.re.escape(program))
     stdout = base64.b64decode(result["stdout"])
     stderr = base64.b64decode(result["stderr"]).decode("utf-8", "replace")
@@ -132,8 +145,8 @@ def compare(job, program, result, header, sections):
             failures.append("expected a failure status, got 0")
     elif status != run_case.expected_returncode(want):
         failures.append(f"status {status}, expected {want}")
-    if not run_case.stdout_matches(expected_stdout, stdout):
-        failures.append(f"stdout differs\n--- expected\n{expected_stdout[:2000]!r}\n--- actual\n{stdout[:2000]!r}")
+    if not run_case.stdout_matches(expected, stdout):
+        failures.append(f"stdout differs\n--- expected\n{expected[:2000]!r}\n--- actual\n{stdout[:2000]!r}")
     if stderr_pattern is not None:
         if not run_case.re.search(stderr_pattern, stderr):
             failures.append(f"stderr does not match {stderr_pattern!r}: {stderr!r}")
@@ -195,9 +208,13 @@ def main():
     for result in results["cases"]:
         job, header, sections = cases[result["case"]]
         if options.wait == "asyncify" and STACK_EXHAUSTED in result.get("status_text", ""):
-            skipped.append((f"{result['case']} ({result['program']})", "calls nest too deep for the Asyncify build"))
-            continue
-        failures = compare(job, result["program"], result, header, sections)
+            failures = [crash_hid_output(result["program"], result, sections)]
+            if failures[0] is None:
+                skipped.append((f"{result['case']} ({result['program']})",
+                                "calls nest too deep for the Asyncify build; the output before the crash is shown"))
+                continue
+        else:
+            failures = compare(job, result["program"], result, header, sections)
         if failures:
             failed += 1
             print(f"FAIL {result['case']} ({result['program']})")
