@@ -23,26 +23,13 @@ std::string_view right_trim(std::string_view text) {
   return text.substr(0, end);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Digits with single underscores between them; the digits alone, or nothing.
 std::optional<std::string> digits_of(std::string_view body) {
-  std::string digits;
-  digits.reserve(body.size());
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const char c = body[i];
-    if (is_digit(c)) {
-      digits.push_back(c);
-    } else if (c == '_' && i > 0 && is_digit(body[i - 1]) && i + 1 < body.size() && is_digit(body[i + 1])) {
-      continue;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits.empty()) {
+  const DigitRun run = digit_run(body, 0);
+  if (run.digits == 0 || run.end != body.size()) {
     return std::nullopt;
   }
-  return digits;
+  return text::remove_chars(body, "_");
 }
 
 }  // namespace
