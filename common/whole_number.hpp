@@ -6,6 +6,7 @@
 #include <gmpxx.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,21 +19,24 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // two digits: the rule of every number written in a script, read here and
 // by the line dialect's arithmetic literals.
 struct DigitRun {
-  std::size_t end;     // where the run stops: `from` when there are no digits
-  std::size_t digits;  // how many digits it holds, underscores not counted
+  std::size_t end;      // where the run stops: `from` when there are no digits
+  std::size_t digits;   // how many digits it holds, underscores not counted
+  std::uint64_t value;  // their value, exact for up to 19 digits
 };
 
 inline DigitRun digit_run(std::string_view text, std::size_t from) {
   std::size_t at = from;
   std::size_t underscores = 0;
+  std::uint64_t value = 0;
   while (at < text.size() && is_digit(text[at])) {
+    value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
     ++at;
     if (at + 1 < text.size() && text[at] == '_' && is_digit(text[at + 1])) {
       ++at;
       ++underscores;
     }
   }
-  return {at, at - from - underscores};
+  return {at, at - from - underscores, value};
 }
 
 // The number in its normal decimal form: digits without leading zeros, "-"

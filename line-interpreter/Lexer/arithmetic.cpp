@@ -463,32 +463,43 @@ constexpr std::array<bool, 256> continues_literal = [] {
   return set;
 }();
 
-// A whole literal, underscores included, of `digits` digits: two or more
-// may begin with 0 only when all are 0. In 64 bits where it fits, unless
-// `gmp_only`.
-Number whole_literal(std::string_view text, std::size_t digits, bool gmp_only) {
+// `value` into `out`, reusing `out` when it is already a 64-bit number
+// (line declarations row: a whole literal is the usual token).
+void set_small(Number& out, Small value) {
+  if (auto* small = std::get_if<Small>(&out)) {
+    *small = value;
+  } else {
+    out = value;
+  }
+}
+
+// A whole literal of more than one digit that begins with 0, or of more
+// digits than 64 bits hold, into `out`: only zeros may follow a leading 0.
+[[gnu::noinline]] void unusual_whole_literal(std::string_view text, std::size_t digits, bool gmp_only,
+                                             Number& out) {
   if (text.front() == '0') {
     if (text.find_first_not_of("0_") != std::string_view::npos) {
       fail("leading zero");
     }
-    return gmp_only ? Number{mpz_class(0)} : Number{Small{0}};
+    out = gmp_only ? Number{mpz_class(0)} : Number{Small{0}};
+    return;
   }
   if (digits > max_whole_digits) {
     fail("whole number too large");
   }
-  if (digits > 19) {  // 19 digits stay below 10^19, within 64 bits unsigned
-    return checked(mpz_class(text::remove_chars(text, "_"), 10));
+  out = checked(mpz_class(text::remove_chars(text, "_"), 10));
+}
+
+// A whole literal, underscores included, into `out`: in 64 bits where it
+// fits, unless `gmp_only`.
+void whole_literal(std::string_view text, const whole_number::DigitRun& run, bool gmp_only, Number& out) {
+  if (run.digits > 19 || (text.front() == '0' && run.digits > 1)) {  // 19 digits stay below 10^19
+    unusual_whole_literal(text, run.digits, gmp_only, out);
+  } else if (gmp_only || run.value > static_cast<std::uint64_t>(std::numeric_limits<Small>::max())) {
+    out = gmp64::from_unsigned(run.value);
+  } else {
+    set_small(out, static_cast<Small>(run.value));
   }
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c != '_') {
-      value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-  }
-  if (gmp_only || value > static_cast<std::uint64_t>(std::numeric_limits<Small>::max())) {
-    return gmp64::from_unsigned(value);
-  }
-  return static_cast<Small>(value);
 }
 
 // The exponent of an exponent part, saturated far beyond any double.
@@ -596,27 +607,18 @@ class Scanner {
   }
 
   // A literal must come next: whole digits, or a fraction with a point, an
-  // exponent or both.
+  // exponent or both. It may not run into a letter, an underscore or a point.
   void literal(Number& out) {
     const std::size_t start = pos_;
     const whole_number::DigitRun whole = whole_number::digit_run(text_, pos_);
     pos_ = whole.end;
-    const bool point = peek() == '.';
-    pos_ += point ? 1 : 0;
-    const std::size_t fraction_digits = point ? skip_digits(0) : 0;
-    if (whole.digits == 0 && fraction_digits == 0) {
-      fail("not an expression");
-    }
-    const bool exponent = skip_exponent();
-    if (continues_literal[static_cast<unsigned char>(peek())]) {
+    const char next = peek();
+    if (whole.digits == 0 || next == '.' || next == 'e' || next == 'E') {
+      fraction(start, out);
+    } else if (continues_literal[static_cast<unsigned char>(next)]) {
       fail("not a literal");
-    }
-    const std::string_view text = text_.substr(start, pos_ - start);
-    if (point || exponent) {
-      const bool plain = text.find('_') == std::string_view::npos;
-      out = plain ? fraction_literal(text) : fraction_literal(text::remove_chars(text, "_"));
     } else {
-      out = whole_literal(text, whole.digits, gmp_only_);
+      whole_literal(text_.substr(start, pos_ - start), whole, gmp_only_, out);
     }
     skip_space();
   }
@@ -628,9 +630,29 @@ class Scanner {
   static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
   void skip_space() {
-    while (pos_ < text_.size() && is_space(text_[pos_])) {
-      ++pos_;
+    std::size_t at = pos_;  // a local index: line declarations row
+    while (at < text_.size() && is_space(text_[at])) {
+      ++at;
     }
+    pos_ = at;
+  }
+
+  // The rest of a literal from `start` on, past its whole digits, if it is
+  // a fraction (out of line: line declarations row).
+  [[gnu::noinline]] void fraction(std::size_t start, Number& out) {
+    const bool point = peek() == '.';
+    pos_ += point ? 1 : 0;
+    const std::size_t fraction_digits = point ? skip_digits(0) : 0;
+    if (pos_ - start == (point ? 1 : 0) && fraction_digits == 0) {
+      fail("not an expression");
+    }
+    skip_exponent();
+    if (continues_literal[static_cast<unsigned char>(peek())]) {
+      fail("not a literal");
+    }
+    const std::string_view text = text_.substr(start, pos_ - start);
+    const bool plain = text.find('_') == std::string_view::npos;
+    out = plain ? fraction_literal(text) : fraction_literal(text::remove_chars(text, "_"));
   }
 
   // The digits `ahead` of the scanner and the scanner past them; their count.
@@ -643,12 +665,10 @@ class Scanner {
   }
 
   // e or E, an optional sign and digits; nothing is taken without digits.
-  bool skip_exponent() {
-    if (peek() != 'e' && peek() != 'E') {
-      return false;
+  void skip_exponent() {
+    if (peek() == 'e' || peek() == 'E') {
+      skip_digits(peek(1) == '+' || peek(1) == '-' ? 2 : 1);
     }
-    const std::size_t sign = peek(1) == '+' || peek(1) == '-' ? 1 : 0;
-    return skip_digits(1 + sign) != 0;
   }
 
   std::string_view text_;
@@ -709,10 +729,10 @@ void factor(Scanner& scanner, Number& out) {
   apply_signs(scanner, negative, out);
 }
 
-// term: factors joined by * / // %, from left to right.
-void term(Scanner& scanner, Number& out) {
+// term: factors joined by * / // %, from left to right. `right` holds
+// each factor after the first.
+void term(Scanner& scanner, Number& out, Number& right) {
   factor(scanner, out);
-  Number right;
   while (const char op = scanner.take_term_operator()) {
     factor(scanner, right);
     apply(op, out, right);
@@ -722,10 +742,11 @@ void term(Scanner& scanner, Number& out) {
 
 // sum: terms joined by + -, from left to right.
 void sum(Scanner& scanner, Number& out) {
-  term(scanner, out);
   Number right;
+  Number factor;
+  term(scanner, out, factor);
   while (const char op = scanner.take_sum_operator()) {
-    term(scanner, right);
+    term(scanner, right, factor);
     apply(op, out, right);
     scanner.narrow(out);
   }
