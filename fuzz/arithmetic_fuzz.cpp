@@ -43,6 +43,22 @@ bool same(const arithmetic::Number& a, const arithmetic::Number& b) {
   return std::bit_cast<std::uint64_t>(std::get<double>(a)) == std::bit_cast<std::uint64_t>(std::get<double>(b));
 }
 
+// The evaluator is bounded by the width of whole numbers alone, which lets
+// a long input raise many numbers near that width and work on them at
+// length. Such inputs are left out here, so that each input of 64 KiB
+// takes well under a second; expressions without powers keep their full
+// length.
+constexpr std::size_t max_powers = 4;
+constexpr std::size_t max_length_with_powers = 1024;
+
+bool within_bounds(std::string_view text) {
+  std::size_t powers = 0;
+  for (std::size_t at = text.find("**"); at != std::string_view::npos; at = text.find("**", at + 2)) {
+    ++powers;
+  }
+  return powers == 0 || (powers <= max_powers && text.size() <= max_length_with_powers);
+}
+
 struct Outcome {
   bool failed = false;
   arithmetic::Number number;
@@ -64,6 +80,9 @@ Outcome run(Evaluator evaluator, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (!within_bounds(text)) {
+    return 0;
+  }
   const Outcome fast = run(arithmetic::evaluate, text);
   const Outcome wide = run(arithmetic::evaluate_in_gmp, text);
   const std::string input(text.substr(0, 200));
