@@ -148,7 +148,7 @@ double divide_exactly(const mpz_class& a, const mpz_class& b) {
 }
 
 // ---------------------------------------------------------------------------
-// Operations. Two 64-bit operands take the fast path while its result is
+// Operations. Two 64-bit operands are worked out in 64 bits while the result is
 // exact; otherwise the whole numbers go to GMP, and the parser narrows each
 // result back into 64 bits where it fits.
 
