@@ -53,4 +53,12 @@ std::optional<std::string> read_decimal(std::string_view text) {
   return digits;
 }
 
+bool is_normal_decimal(std::string_view text) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || (digits.front() == '0' && text.size() > 1)) {
+    return false;
+  }
+  return std::all_of(digits.begin(), digits.end(), is_digit);
+}
+
 }  // namespace whole_number

@@ -44,6 +44,10 @@ inline DigitRun digit_run(std::string_view text, std::size_t from) {
 // only ever print the number.
 std::optional<std::string> read_decimal(std::string_view text);
 
+// Whether the text is that normal form already, so that it reads as itself
+// and a caller may keep it without a copy.
+bool is_normal_decimal(std::string_view text);
+
 // The same number as a GMP one. Inline, so that only the programs that call
 // it link GMP (the semicolon programs read numbers as text).
 inline std::optional<mpz_class> read(std::string_view text) {

@@ -145,16 +145,6 @@ std::string_view unquoted(std::string_view text, std::string& out) {
   return out;
 }
 
-// Digits without leading zeros, "-" in front only of a number that is not
-// zero: the form that a number token keeps.
-bool in_normal_form(std::string_view text) {
-  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || (digits.front() == '0' && (digits.size() > 1 || digits.size() < text.size()))) {
-    return false;
-  }
-  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // For a left-trimmed text that is not empty.
 bool may_be_number(std::string_view text) {
   const char c = text.front();
@@ -298,7 +288,7 @@ void Lexing::add_value_token(const Segment& segment, std::string_view value, boo
   } else if (value.empty()) {
     return;
   } else if (may_be_number(value)) {
-    if (!in_normal_form(value)) {
+    if (!whole_number::is_normal_decimal(value)) {
       if (auto number = whole_number::read_decimal(value)) {
         lexems.add_built(Kind::number, std::move(*number));
         note_token();
