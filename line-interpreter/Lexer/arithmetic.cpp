@@ -491,8 +491,8 @@ void set_small(Number& out, Small value) {
 }
 
 // A whole literal, underscores included, into `out`: in 64 bits where it
-// fits, unless `gmp_only`.
-void whole_literal(std::string_view text, const whole_number::DigitRun& run, bool gmp_only, Number& out) {
+// fits, unless `gmp_only` (inline: arithmetic declarations row).
+[[gnu::always_inline]] inline void whole_literal(std::string_view text, const whole_number::DigitRun& run, bool gmp_only, Number& out) {
   if (run.digits > 19 || (text.front() == '0' && run.digits > 1)) {  // 19 digits stay below 10^19
     unusual_whole_literal(text, run.digits, gmp_only, out);
   } else if (gmp_only || run.value > static_cast<std::uint64_t>(std::numeric_limits<Small>::max())) {
@@ -618,7 +618,7 @@ class Scanner {
     } else if (continues_literal[static_cast<unsigned char>(next)]) {
       fail("not a literal");
     } else {
-      whole_literal(text_.substr(start, pos_ - start), whole, gmp_only_, out);
+      whole_literal(std::string_view(text_.data() + start, pos_ - start), whole, gmp_only_, out);
     }
     skip_space();
   }
