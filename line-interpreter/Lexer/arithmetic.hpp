@@ -25,9 +25,9 @@ class EvaluationError : public Failure {
   using Failure::Failure;
 };
 
-// Whole numbers may need up to 2^20 bits; a literal or a result that needs
-// more fails the evaluation, before it is computed where it can be told
-// beforehand, so that every evaluation is bounded in time and memory.
+// Whole numbers may need up to 2^20 bits: a literal or a result that needs
+// more fails the evaluation (a product or a power before it is computed),
+// which bounds every evaluation in time and memory.
 Number evaluate(std::string_view expression);
 
 // The same evaluation with every whole number held by GMP until the end,
