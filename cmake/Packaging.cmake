@@ -48,18 +48,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
 # The runtime libraries are read off the programs when dpkg-shlibdeps
-# (dpkg-dev) is there; otherwise they are named by hand. SDL2 and utf8proc
-# are named either way: the programs load them only when a script first
-# needs the window or a text beyond ASCII, so dpkg-shlibdeps cannot see
-# them (SDL2 2.0.22 is the first to read the video driver hint that the
-# program sets).
-set(loaded_packages "libsdl2-2.0-0 (>= 2.0.22), libutf8proc2")
+# (dpkg-dev) is there; otherwise they are named by hand. SDL2 is named
+# either way: line-interpreter loads it only when a script first needs its
+# window, so dpkg-shlibdeps cannot see it (2.0.22 is the first to read the
+# video driver hint that the program sets).
+set(sdl2_package "libsdl2-2.0-0 (>= 2.0.22)")
 find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS_EXECUTABLE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${loaded_packages}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${sdl2_package}")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgmp10, ${loaded_packages}, libx11-6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgmp10, libutf8proc2, ${sdl2_package}, libx11-6")
 endif()
 
 include(CPack)

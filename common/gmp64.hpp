@@ -32,10 +32,6 @@ inline std::uint64_t low_bits(const mpz_class& value) {
   return low;
 }
 
-inline bool fits_unsigned(const mpz_class& value) {
-  return sgn(value) >= 0 && mpz_sizeinbase(value.get_mpz_t(), 2) <= 64;
-}
-
 // Below 2^63 in magnitude, or -2^63 itself: 64 bits whose lowest one is
 // the top one.
 inline bool fits(const mpz_class& value) {
@@ -87,15 +83,6 @@ inline std::uint64_t low_bits(const mpz_class& value) {
     return mpz_get_ui(value.get_mpz_t());
   } else {
     return by_limbs::low_bits(value);
-  }
-}
-
-// Whether the value lies from 0 to 2^64 - 1.
-inline bool fits_unsigned(const mpz_class& value) {
-  if constexpr (long_has_64_bits) {
-    return mpz_fits_ulong_p(value.get_mpz_t()) != 0;
-  } else {
-    return by_limbs::fits_unsigned(value);
   }
 }
 

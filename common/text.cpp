@@ -7,47 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
-#ifndef __EMSCRIPTEN__
-#include "loaded_library.hpp"
-#endif
-
 namespace text {
 
 namespace {
 
-// The Unicode library, for what is beyond ASCII: decoding and categories.
-// It is loaded at the first text that needs it, since most scripts are
-// ASCII throughout, and loading a library is a good part of a program's
-// start-up. The web page has it built in.
-struct Unicode {
-  decltype(&utf8proc_iterate) iterate;
-  decltype(&utf8proc_category) category;
-};
-
-#ifdef __EMSCRIPTEN__
-Unicode load_unicode() { return {utf8proc_iterate, utf8proc_category}; }
-#else
-constexpr const char* unicode_library = "libutf8proc.so.2";
-
-Unicode load_unicode() {
-  void* library = loaded_library::open(unicode_library, "");
-  return {loaded_library::function_as<decltype(&utf8proc_iterate)>(library, unicode_library, "utf8proc_iterate", ""),
-          loaded_library::function_as<decltype(&utf8proc_category)>(library, unicode_library, "utf8proc_category", "")};
-}
-#endif
-
-const Unicode& unicode() {
-  static const Unicode loaded = load_unicode();
-  return loaded;
-}
-
+// Beyond ASCII, decoding and categories are the Unicode library's.
 utf8proc_ssize_t iterate(std::string_view text, std::size_t pos, utf8proc_int32_t& cp) {
   const auto* start = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos);
-  return unicode().iterate(start, static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
+  return utf8proc_iterate(start, static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
 }
 
 utf8proc_category_t category_of(char32_t c) {
-  return unicode().category(static_cast<utf8proc_int32_t>(c));
+  return utf8proc_category(static_cast<utf8proc_int32_t>(c));
 }
 
 }  // namespace
@@ -69,7 +40,7 @@ char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length) 
 }
 
 bool is_white_space(char32_t c) {
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85) {
+  if (is_ascii_white_space(c) || c == 0x85) {
     return true;
   }
   if (c < 0x80) {

@@ -13,24 +13,29 @@ namespace text {
 // Decodes the character starting at `pos`; `length` receives its byte count.
 char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length);
 
-// The white space that left-trim removes (control separators, next line,
-// and Unicode space, line and paragraph separators).
+// The white space that left-trim removes: of ASCII, tab to carriage return,
+// the four information separators and the space; beyond it, next line and
+// Unicode's space, line and paragraph separators.
+constexpr bool is_ascii_white_space(char32_t c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+}
 bool is_white_space(char32_t c);
 
 // Neither a letter nor a digit of any script, nor the underscore.
 bool is_non_word_char(char32_t c);
 bool has_non_word_char(std::string_view text);
 
-// Inline, since most texts begin with a printable ASCII byte and there is
-// nothing to trim: the lexers ask for every line. The rest of the work is
+// ASCII white space is told apart inline, since the lexers trim every line
+// and every value (semicolon declarations row); the rest is
 // left_trim_white_space's.
 std::string_view left_trim_white_space(std::string_view text);
 inline std::string_view left_trim(std::string_view text) {
-  if (text.empty()) {
-    return text;
+  std::size_t i = 0;
+  while (i < text.size() && is_ascii_white_space(static_cast<unsigned char>(text[i]))) {
+    ++i;
   }
-  const auto first = static_cast<unsigned char>(text.front());
-  return first > ' ' && first < 0x80 ? text : left_trim_white_space(text);
+  const bool beyond_ascii = i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80;
+  return beyond_ascii ? left_trim_white_space(text.substr(i)) : text.substr(i);
 }
 
 // Whether two short texts are equal, compared byte by byte: the lexers

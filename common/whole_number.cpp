@@ -23,26 +23,13 @@ std::string_view right_trim(std::string_view text) {
   return text.substr(0, end);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Digits with single underscores between them; the digits alone, or nothing.
 std::optional<std::string> digits_of(std::string_view body) {
-  std::string digits;
-  digits.reserve(body.size());
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const char c = body[i];
-    if (is_digit(c)) {
-      digits.push_back(c);
-    } else if (c == '_' && i > 0 && is_digit(body[i - 1]) && i + 1 < body.size() && is_digit(body[i + 1])) {
-      continue;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits.empty()) {
+  const DigitRun run = digit_run(body, 0);
+  if (run.digits == 0 || run.end != body.size()) {
     return std::nullopt;
   }
-  return digits;
+  return text::remove_chars(body, "_");
 }
 
 }  // namespace
@@ -64,6 +51,14 @@ std::optional<std::string> read_decimal(std::string_view text) {
     digits->insert(0, 1, '-');
   }
   return digits;
+}
+
+bool is_normal_decimal(std::string_view text) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || (digits.front() == '0' && text.size() > 1)) {
+    return false;
+  }
+  return std::all_of(digits.begin(), digits.end(), is_digit);
 }
 
 }  // namespace whole_number

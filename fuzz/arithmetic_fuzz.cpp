@@ -1,8 +1,7 @@
 // Arithmetic evaluation on any text: only EvaluationError may escape; the
-// 64-bit path gives what evaluating every whole number in GMP gives, with
-// the same step weights, and so does evaluating with no hook installed; a
-// whole number that fits in 64 bits is held there; and a finite result
-// prints as a text that evaluates to the same number.
+// 64-bit representation gives what evaluating every whole number in GMP
+// gives; a whole number that fits in 64 bits is held there; and a finite
+// result prints as a text that evaluates to the same number.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -44,43 +43,35 @@ bool same(const arithmetic::Number& a, const arithmetic::Number& b) {
   return std::bit_cast<std::uint64_t>(std::get<double>(a)) == std::bit_cast<std::uint64_t>(std::get<double>(b));
 }
 
-// The bound on the work of one input, in the evaluator's step weights: the
-// evaluator itself runs any expression to its end, however long it takes.
-constexpr std::uint64_t max_weight = std::uint64_t{1} << 25;
-struct WorkSpent {};
+// The evaluator is bounded by the width of whole numbers alone, which lets
+// a long input raise many numbers near that width and work on them at
+// length. Such inputs are left out here, so that each input of 64 KiB
+// takes well under a second; expressions without powers keep their full
+// length.
+constexpr std::size_t max_powers = 4;
+constexpr std::size_t max_length_with_powers = 1024;
+
+bool within_bounds(std::string_view text) {
+  std::size_t powers = 0;
+  for (std::size_t at = text.find("**"); at != std::string_view::npos; at = text.find("**", at + 2)) {
+    ++powers;
+  }
+  return powers == 0 || (powers <= max_powers && text.size() <= max_length_with_powers);
+}
 
 struct Outcome {
-  enum Kind { value, failed, stopped } kind = value;
+  bool failed = false;
   arithmetic::Number number;
-  std::uint64_t spent = 0;
 };
 
-using Evaluator = arithmetic::Number (*)(std::string_view, const StepHook&);
+using Evaluator = arithmetic::Number (*)(std::string_view);
 
 Outcome run(Evaluator evaluator, std::string_view text) {
   Outcome outcome;
-  const StepHook bound = [&outcome](std::uint64_t weight) {
-    outcome.spent += weight;
-    if (outcome.spent > max_weight) {
-      throw WorkSpent{};
-    }
-  };
   try {
-    outcome.number = evaluator(text, bound);
+    outcome.number = evaluator(text);
   } catch (const arithmetic::EvaluationError&) {
-    outcome.kind = Outcome::failed;
-  } catch (const WorkSpent&) {
-    outcome.kind = Outcome::stopped;
-  }
-  return outcome;
-}
-
-Outcome run_unwatched(std::string_view text) {
-  Outcome outcome;
-  try {
-    outcome.number = arithmetic::evaluate(text);
-  } catch (const arithmetic::EvaluationError&) {
-    outcome.kind = Outcome::failed;
+    outcome.failed = true;
   }
   return outcome;
 }
@@ -89,23 +80,17 @@ Outcome run_unwatched(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (!within_bounds(text)) {
+    return 0;
+  }
   const Outcome fast = run(arithmetic::evaluate, text);
   const Outcome wide = run(arithmetic::evaluate_in_gmp, text);
   const std::string input(text.substr(0, 200));
-  require(fast.kind == wide.kind, "the 64-bit path and GMP end differently", input);
-  require(fast.spent == wide.spent, "the 64-bit path and GMP weigh their steps differently", input);
-  if (fast.kind == Outcome::stopped) {
+  require(fast.failed == wide.failed, "the 64-bit representation and GMP end differently", input);
+  if (fast.failed) {
     return 0;
   }
-  // Without a hook the common expression takes a shorter way; anything else
-  // costs what the bounded runs above have already spent.
-  const Outcome unwatched = run_unwatched(text);
-  require(unwatched.kind == fast.kind, "the unwatched run ends differently", input);
-  if (fast.kind != Outcome::value) {
-    return 0;
-  }
-  require(same(unwatched.number, fast.number), "the unwatched run gives another number", input);
-  require(same(fast.number, wide.number), "the 64-bit path and GMP give different numbers", input);
+  require(same(fast.number, wide.number), "the 64-bit representation and GMP give different numbers", input);
   if (const auto* whole = std::get_if<mpz_class>(&fast.number)) {
     require(mpz_fits_slong_p(whole->get_mpz_t()) == 0, "a 64-bit whole number held by GMP", input);
   }

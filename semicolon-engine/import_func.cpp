@@ -109,21 +109,6 @@ Words split_words(const scan::Window& window, std::size_t size) {
   return words;
 }
 
-// Left-trim, with the white space of ASCII told apart on the spot.
-std::string_view trimmed(std::string_view text) {
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      return text::left_trim(text.substr(i));
-    }
-    if (!(c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F))) {
-      break;
-    }
-  }
-  return text.substr(i);
-}
-
 // A statement as the rules read it.
 struct Segment {
   std::string_view text;
@@ -158,16 +143,6 @@ std::string_view unquoted(std::string_view text, std::string& out) {
   out.assign(core);
   std::erase(out, '"');
   return out;
-}
-
-// Digits without leading zeros, "-" in front only of a number that is not
-// zero: the form that a number token keeps.
-bool in_normal_form(std::string_view text) {
-  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || (digits.front() == '0' && (digits.size() > 1 || digits.size() < text.size()))) {
-    return false;
-  }
-  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // For a left-trimmed text that is not empty.
@@ -266,13 +241,13 @@ bool Lexing::value_text(const Segment& segment, std::string_view command_word, s
                            ? scan::occurs(*segment.window, after, segment.text.size(), command_word)
                            : text::find(from, command_word) != std::string_view::npos;
     if (!again) {
-      value = trimmed(from);
+      value = text::left_trim(from);
       return false;
     }
   }
   value_.clear();
   text::replace_all_into(value_, from, command_word, " ");
-  value_.erase(0, value_.size() - trimmed(value_).size());
+  value_.erase(0, value_.size() - text::left_trim(value_).size());
   value = value_;
   return true;
 }
@@ -306,14 +281,14 @@ void Lexing::add_value_token(const Segment& segment, std::string_view value, boo
       value = unquoted(value, value_);
       built = value.data() == value_.data();
     }
-    if (trimmed(value).empty()) {
+    if (text::left_trim(value).empty()) {
       return;
     }
     kind = Kind::string;
   } else if (value.empty()) {
     return;
   } else if (may_be_number(value)) {
-    if (!in_normal_form(value)) {
+    if (!whole_number::is_normal_decimal(value)) {
       if (auto number = whole_number::read_decimal(value)) {
         lexems.add_built(Kind::number, std::move(*number));
         note_token();
@@ -396,7 +371,7 @@ void Lexing::plus_pair(const Words& words) {
 }
 
 Lexing::Outcome Lexing::process(const Segment& segment) {
-  const std::string_view command_word = trimmed(segment.words.word[0]);
+  const std::string_view command_word = text::left_trim(segment.words.word[0]);
   const auto index = keywords_.find(command_word);
   if (index) {
     result_.lexems.add_command(*index);

@@ -15,6 +15,8 @@
 #include "gmp64.hpp"
 #include "number_text.hpp"
 #include "read_fraction.hpp"
+#include "text.hpp"
+#include "whole_number.hpp"
 
 namespace line::arithmetic {
 
@@ -53,62 +55,13 @@ const mpz_class& as_wide(const Number& whole, mpz_class& spare) {
   return spare;
 }
 
-// Back to 64 bits when a GMP number fits there.
-void settle(Number& value) {
+// A whole number that fits in 64 bits is held there, whichever operation
+// made it, so that each value has one form.
+void narrow_to_64_bits(Number& value) {
   const auto* wide = std::get_if<mpz_class>(&value);
   if (wide != nullptr && gmp64::fits(*wide)) {
     value = gmp64::get(*wide);
   }
-}
-
-// One more than the limbs that GMP holds the number in, for a 64-bit one
-// too (one limb, or none for zero), so that both forms weigh the same.
-std::uint64_t limbs_of(const Number& value) {
-  if (const auto* small = std::get_if<Small>(&value)) {
-    return *small == 0 ? 1 : 2;
-  }
-  const auto* whole = std::get_if<mpz_class>(&value);
-  return whole == nullptr ? 1 : mpz_size(whole->get_mpz_t()) + 1;
-}
-
-// The weights of steps, for a host's step hook, in limbs touched.
-
-// Linear in the operands, and more when both are long (a product or a
-// quotient of two long numbers costs about n log n).
-std::uint64_t operation_cost(const Number& a, const Number& b) {
-  const std::uint64_t x = limbs_of(a);
-  const std::uint64_t y = limbs_of(b);
-  const std::uint64_t shorter = std::min(x, y);
-  return x + y + shorter * static_cast<std::uint64_t>(std::bit_width(shorter));
-}
-
-// Converting between binary and decimal costs far more than an addition:
-// about n log^2 n (18 ms for a number of 16,000 limbs).
-std::uint64_t conversion_cost(std::uint64_t limbs) {
-  const auto width = static_cast<std::uint64_t>(std::bit_width(limbs));
-  return limbs * width * width;
-}
-
-std::uint64_t printing_cost(const Number& value) { return conversion_cost(limbs_of(value)); }
-
-// A positive whole exponent as a count of factors, saturated at `cap`.
-std::uint64_t factor_count(const Number& exponent, std::uint64_t cap) {
-  if (const auto* small = std::get_if<Small>(&exponent)) {
-    return std::min(static_cast<std::uint64_t>(*small), cap);
-  }
-  const mpz_class& wide = std::get<mpz_class>(exponent);
-  return gmp64::fits_unsigned(wide) ? std::min<std::uint64_t>(gmp64::low_bits(wide), cap) : cap;
-}
-
-// Charged before the power is computed: the result's size, estimated from
-// the operands and capped at the width limit, times its logarithm.
-std::uint64_t power_cost(const Number& base, const Number& exponent) {
-  if (is_fraction(base) || is_fraction(exponent) || sign_of(exponent) <= 0) {
-    return 1;
-  }
-  const std::uint64_t cap = max_bits / 64 + 2;
-  const std::uint64_t limbs = std::min(cap, (limbs_of(base) - 1) * factor_count(exponent, cap) + 1);
-  return limbs * static_cast<std::uint64_t>(std::bit_width(limbs));
 }
 
 // ---------------------------------------------------------------------------
@@ -195,8 +148,8 @@ double divide_exactly(const mpz_class& a, const mpz_class& b) {
 }
 
 // ---------------------------------------------------------------------------
-// Operations. Two 64-bit operands take the fast path while its result is
-// exact; otherwise the whole numbers go to GMP, and the parser settles each
+// Operations. Two 64-bit operands are worked out in 64 bits while the result is
+// exact; otherwise the whole numbers go to GMP, and the parser narrows each
 // result back into 64 bits where it fits.
 
 void check_width(const mpz_class& value) {
@@ -250,8 +203,7 @@ Small floor_remainder(Small a, Small b) {
 
 // a op b for a whole operation (+ - * // %) in 64 bits, into `out`; false,
 // with `out` meaningless, when the exact result needs more. The divisor is
-// not zero. A flag and an out parameter, since a returned optional would
-// pass through memory, byte by byte.
+// not zero.
 bool whole_operation(char op, Small a, Small b, Small& out) {
   switch (op) {
     case '+':
@@ -366,8 +318,7 @@ void wide_operation(char op, Number& a, const Number& b) {
   }
 }
 
-// An operation that 64 bits cannot do: out of line, so that the usual one
-// costs no more than its arithmetic.
+// An operation that 64 bits cannot do (out of line: line declarations row).
 [[gnu::noinline]] void apply_beyond_small(char op, Number& a, const Number& b) {
   if (is_fraction(a) || is_fraction(b)) {
     a = fraction_operation(op, to_double(a), to_double(b));
@@ -377,10 +328,7 @@ void wide_operation(char op, Number& a, const Number& b) {
 }
 
 // op is one of + - * / % and 'f' for //.
-void apply(char op, Number& a, const Number& b, const StepHook& hook) {
-  if (hook) {
-    hook(operation_cost(a, b));
-  }
+void apply(char op, Number& a, const Number& b) {
   if (op == '/' || op == '%' || op == 'f') {
     check_divisor(b);
   }
@@ -502,37 +450,35 @@ void negate(Number& value) {
 // ---------------------------------------------------------------------------
 // Literals.
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The bytes that may not follow a literal's digits: a letter, an
-// underscore, a point, or another digit where the digits were cut short.
+// A literal may not run into a letter, an underscore or a point; nor into a
+// digit, which only an underscore could have kept apart.
 constexpr std::array<bool, 256> continues_literal = [] {
   std::array<bool, 256> set{};
   for (int c = 0; c < 256; ++c) {
     const char byte = static_cast<char>(c);
-    set[static_cast<std::size_t>(c)] = is_digit(byte) || is_letter(byte) || byte == '_' || byte == '.';
+    set[static_cast<std::size_t>(c)] = whole_number::is_digit(byte) || is_letter(byte) || byte == '_' || byte == '.';
   }
   return set;
 }();
 
-// The literal's text without its underscores.
-std::string without_underscores(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c != '_') {
-      out += c;
-    }
+// `value` into `out`, reusing `out` when it is already a 64-bit number
+// (line declarations row: a whole literal is the usual token).
+void set_small(Number& out, Small value) {
+  if (auto* small = std::get_if<Small>(&out)) {
+    *small = value;
+  } else {
+    out = value;
   }
-  return out;
 }
 
-// A whole literal, from its text, underscores included, and its count of
-// digits, into `out`: in 64 bits where it fits, unless `gmp_only`.
-void whole_literal(std::string_view text, std::size_t digits, bool gmp_only, Number& out) {
+// A whole literal of more than one digit that begins with 0, or of more
+// digits than 64 bits hold, into `out`: only zeros may follow a leading 0.
+[[gnu::noinline]] void unusual_whole_literal(std::string_view text, std::size_t digits, bool gmp_only,
+                                             Number& out) {
   if (text.front() == '0') {
-    if (std::any_of(text.begin(), text.end(), [](char c) { return c != '0' && c != '_'; })) {
+    if (text.find_first_not_of("0_") != std::string_view::npos) {
       fail("leading zero");
     }
     out = gmp_only ? Number{mpz_class(0)} : Number{Small{0}};
@@ -541,21 +487,19 @@ void whole_literal(std::string_view text, std::size_t digits, bool gmp_only, Num
   if (digits > max_whole_digits) {
     fail("whole number too large");
   }
-  if (digits <= 19) {  // below 10^19, within 64 bits unsigned
-    std::uint64_t value = 0;
-    for (const char c : text) {
-      if (c != '_') {
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-    }
-    if (!gmp_only && value <= static_cast<std::uint64_t>(std::numeric_limits<Small>::max())) {
-      out = static_cast<Small>(value);
-    } else {
-      out = gmp64::from_unsigned(value);
-    }
-    return;
+  out = checked(mpz_class(text::remove_chars(text, "_"), 10));
+}
+
+// A whole literal, underscores included, into `out`: in 64 bits where it
+// fits, unless `gmp_only` (inline: arithmetic declarations row).
+[[gnu::always_inline]] inline void whole_literal(std::string_view text, const whole_number::DigitRun& run, bool gmp_only, Number& out) {
+  if (run.digits > 19 || (text.front() == '0' && run.digits > 1)) {  // 19 digits stay below 10^19
+    unusual_whole_literal(text, run.digits, gmp_only, out);
+  } else if (gmp_only || run.value > static_cast<std::uint64_t>(std::numeric_limits<Small>::max())) {
+    out = gmp64::from_unsigned(run.value);
+  } else {
+    set_small(out, static_cast<Small>(run.value));
   }
-  out = checked(mpz_class(without_underscores(text), 10));
 }
 
 // The exponent of an exponent part, saturated far beyond any double.
@@ -584,8 +528,9 @@ bool is_large(std::string_view literal) {
   return order + exponent > 0;
 }
 
-// The literal's text without underscores.
-Number fraction_literal(std::string_view literal) {
+// A fraction literal, without underscores: the nearest double, infinity
+// when too large for one, zero when too small.
+double fraction_literal(std::string_view literal) {
   double value = 0.0;
   const auto result = read_fraction::read(literal, value);
   if (result.error == std::errc::result_out_of_range) {
@@ -605,24 +550,17 @@ class Scanner {
  public:
   // Between tokens the scanner stands past any white space, so that each
   // stretch of it is skipped once.
-  Scanner(std::string_view text, const StepHook& hook, bool gmp_only)
-      : text_(text), hook_(hook), gmp_only_(gmp_only) {
-    skip_space();
-  }
-
-  const StepHook& hook() const { return hook_; }
+  Scanner(std::string_view text, bool gmp_only) : text_(text), gmp_only_(gmp_only) { skip_space(); }
 
   // Each value the parser makes goes back into 64 bits where it fits,
-  // unless every whole number stays in GMP.
-  void settle(Number& value) const {
+  // unless every whole number stays in GMP until the end.
+  void narrow(Number& value) const {
     if (!gmp_only_) {
-      arithmetic::settle(value);
+      narrow_to_64_bits(value);
     }
   }
 
-  bool at_end() const {
-    return pos_ == text_.size();
-  }
+  bool at_end() const { return pos_ == text_.size(); }
 
   // The power operator, taken when it comes next.
   bool take_power() {
@@ -634,23 +572,23 @@ class Scanner {
     return true;
   }
 
-  // + or -, taken when it comes next.
-  std::optional<char> take_sum_operator() {
+  // + or -, taken when it comes next; 0 when neither does.
+  char take_sum_operator() {
     const char c = peek();
     if (c != '+' && c != '-') {
-      return std::nullopt;
+      return 0;
     }
     ++pos_;
     skip_space();
     return c;
   }
 
-  // *, /, // or %, taken when it comes next; // comes back as 'f'. A power
-  // operator never comes here, as factors take all of theirs.
-  std::optional<char> take_term_operator() {
+  // *, /, // or %, taken when it comes next, // as 'f'; 0 when none does.
+  // A power operator never comes here, as factors take all of theirs.
+  char take_term_operator() {
     const char c = peek();
     if (c != '*' && c != '/' && c != '%') {
-      return std::nullopt;
+      return 0;
     }
     ++pos_;
     const bool floored = c == '/' && peek() == '/';
@@ -662,131 +600,78 @@ class Scanner {
   // A run of signs; true when it negates.
   bool take_signs() {
     bool negative = false;
-    while (const auto sign = take_sum_operator()) {
-      negative = negative != (*sign == '-');
+    while (const char sign = take_sum_operator()) {
+      negative = negative != (sign == '-');
     }
     return negative;
   }
 
-  // A literal must come next; it may not run into a letter, an underscore
-  // or a point. Its weight counts its characters without underscores.
+  // A literal must come next: whole digits, or a fraction with a point, an
+  // exponent or both. It may not run into a letter, an underscore or a point.
   void literal(Number& out) {
-    Small value = 0;
-    if (!gmp_only_ && plain_whole(value)) {
-      out = value;
+    const std::size_t start = pos_;
+    const whole_number::DigitRun whole = whole_number::digit_run(text_, pos_);
+    pos_ = whole.end;
+    const char next = peek();
+    if (whole.digits == 0 || next == '.' || next == 'e' || next == 'E') {
+      fraction(start, out);
+    } else if (continues_literal[static_cast<unsigned char>(next)]) {
+      fail("not a literal");
     } else {
-      any_literal(out);
+      whole_literal(std::string_view(text_.data() + start, pos_ - start), whole, gmp_only_, out);
     }
     skip_space();
-  }
-
-  // The common literal, if it comes next: false, taking nothing, for any
-  // other.
-  bool plain_literal(Small& out) {
-    if (!plain_whole(out)) {
-      return false;
-    }
-    skip_space();
-    return true;
   }
 
  private:
-  // Kept out of line, so that the common literal costs no more than its
-  // digits.
-  [[gnu::noinline]] void any_literal(Number& out) {
-    const std::size_t start = pos_;
-    std::size_t underscores = 0;
-    const bool whole_digits = skip_digits(underscores);
-    const bool point = peek() == '.';
-    pos_ += point ? 1 : 0;
-    const bool fraction_digits = point && skip_digits(underscores);
-    if (!whole_digits && !fraction_digits) {
-      fail("not an expression");
-    }
-    const bool exponent = skip_exponent(underscores);
-    // The digits have all been taken, so no digit can come next.
-    if (continues_literal[static_cast<unsigned char>(peek())]) {
-      fail("not a literal");
-    }
-    const std::string_view text = text_.substr(start, pos_ - start);
-    const std::size_t length = text.size() - underscores;
-    if (point || exponent) {
-      report_step(hook_, length / 16 + 1);
-      out = underscores == 0 ? fraction_literal(text) : fraction_literal(without_underscores(text));
-      return;
-    }
-    report_step(hook_, conversion_cost(length / 19 + 1));
-    whole_literal(text, length, gmp_only_, out);
-  }
+  char peek(std::size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
 
-  // The common literal, a few digits without a leading zero or an
-  // underscore, read in one pass into 64 bits; false, taking nothing, for
-  // any other, which the general reading takes.
-  bool plain_whole(Small& out) {
-    constexpr std::size_t most = 18;  // digits below 10^18 fit in 64 bits
-    const char* const text = text_.data();
-    const std::size_t stop = std::min(text_.size(), pos_ + most);
-    std::uint64_t value = 0;
-    std::size_t end = pos_;
-    for (; end < stop && is_digit(text[end]); ++end) {
-      value = value * 10 + static_cast<std::uint64_t>(text[end] - '0');
-    }
-    const std::size_t length = end - pos_;
-    const char after = end < text_.size() ? text_[end] : '\0';
-    if (length == 0 || (length > 1 && text_[pos_] == '0') || continues_literal[static_cast<unsigned char>(after)]) {
-      return false;
-    }
-    report_step(hook_, conversion_cost(1));
-    out = static_cast<Small>(value);
-    pos_ = end;
-    return true;
-  }
-
-  char peek(std::size_t ahead = 0) const {
-    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-  }
+  // Tab, form feed or space.
+  static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
   void skip_space() {
-    std::size_t at = pos_;
+    std::size_t at = pos_;  // a local index: line declarations row
     while (at < text_.size() && is_space(text_[at])) {
       ++at;
     }
     pos_ = at;
   }
 
-  // Tab, form feed or space: every byte above the space is none.
-  static bool is_space(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\f'); }
-
-  // Digits with single underscores between two digits, counted in
-  // `underscores`; false when none.
-  bool skip_digits(std::size_t& underscores) {
-    const std::size_t start = pos_;
-    while (is_digit(peek())) {
-      ++pos_;
-      if (peek() == '_' && is_digit(peek(1))) {
-        ++pos_;
-        ++underscores;
-      }
+  // The rest of a literal from `start` on, past its whole digits, if it is
+  // a fraction (out of line: line declarations row).
+  [[gnu::noinline]] void fraction(std::size_t start, Number& out) {
+    const bool point = peek() == '.';
+    pos_ += point ? 1 : 0;
+    const std::size_t fraction_digits = point ? skip_digits(0) : 0;
+    if (pos_ - start == (point ? 1 : 0) && fraction_digits == 0) {
+      fail("not an expression");
     }
-    return pos_ != start;
+    skip_exponent();
+    if (continues_literal[static_cast<unsigned char>(peek())]) {
+      fail("not a literal");
+    }
+    const std::string_view text = text_.substr(start, pos_ - start);
+    const bool plain = text.find('_') == std::string_view::npos;
+    out = plain ? fraction_literal(text) : fraction_literal(text::remove_chars(text, "_"));
+  }
+
+  // The digits `ahead` of the scanner and the scanner past them; their count.
+  std::size_t skip_digits(std::size_t ahead) {
+    const whole_number::DigitRun run = whole_number::digit_run(text_, pos_ + ahead);
+    if (run.digits != 0) {
+      pos_ = run.end;
+    }
+    return run.digits;
   }
 
   // e or E, an optional sign and digits; nothing is taken without digits.
-  bool skip_exponent(std::size_t& underscores) {
-    if (peek() != 'e' && peek() != 'E') {
-      return false;
+  void skip_exponent() {
+    if (peek() == 'e' || peek() == 'E') {
+      skip_digits(peek(1) == '+' || peek(1) == '-' ? 2 : 1);
     }
-    const std::size_t sign = peek(1) == '+' || peek(1) == '-' ? 1 : 0;
-    if (!is_digit(peek(1 + sign))) {
-      return false;
-    }
-    pos_ += 1 + sign;
-    skip_digits(underscores);
-    return true;
   }
 
   std::string_view text_;
-  const StepHook& hook_;
   bool gmp_only_;
   std::size_t pos_ = 0;
 };
@@ -799,7 +684,7 @@ struct Operand {
 void apply_signs(const Scanner& scanner, bool negative, Number& value) {
   if (negative) {
     negate(value);
-    scanner.settle(value);
+    scanner.narrow(value);
   }
 }
 
@@ -808,14 +693,12 @@ void apply_signs(const Scanner& scanner, bool negative, Number& value) {
 
 // exponent = base ** exponent.
 void power_step(const Scanner& scanner, const Number& base, Number& exponent) {
-  report_step(scanner.hook(), power_cost(base, exponent));
   exponent = power(base, exponent);
-  scanner.settle(exponent);
+  scanner.narrow(exponent);
 }
 
 // After `base` and **: the chain of powers, read first and worked out from
-// the right, with `base` raised to it at the end. A single power needs no
-// list of the operands between.
+// the right, with `base` raised to it at the end.
 [[gnu::noinline]] void raise(Scanner& scanner, Number& base) {
   Operand last{scanner.take_signs(), {}};
   scanner.literal(last.base);
@@ -835,7 +718,8 @@ void power_step(const Scanner& scanner, const Number& base, Number& exponent) {
   base = std::move(value);
 }
 
-// factor: signs, then a literal, then optionally ** and a factor.
+// factor: signs, then a power: a literal, optionally followed by ** and a
+// factor. So ** binds tighter than a sign on its left.
 void factor(Scanner& scanner, Number& out) {
   const bool negative = scanner.take_signs();
   scanner.literal(out);
@@ -845,102 +729,48 @@ void factor(Scanner& scanner, Number& out) {
   apply_signs(scanner, negative, out);
 }
 
-void term(Scanner& scanner, Number& out) {
+// term: factors joined by * / // %, from left to right. `right` holds
+// each factor after the first.
+void term(Scanner& scanner, Number& out, Number& right) {
   factor(scanner, out);
-  Number right;
-  while (const auto op = scanner.take_term_operator()) {
+  while (const char op = scanner.take_term_operator()) {
     factor(scanner, right);
-    apply(*op, out, right, scanner.hook());
-    scanner.settle(out);
+    apply(op, out, right);
+    scanner.narrow(out);
   }
 }
 
+// sum: terms joined by + -, from left to right.
 void sum(Scanner& scanner, Number& out) {
-  term(scanner, out);
   Number right;
-  while (const auto op = scanner.take_sum_operator()) {
-    term(scanner, right);
-    apply(*op, out, right, scanner.hook());
-    scanner.settle(out);
+  Number factor;
+  term(scanner, out, factor);
+  while (const char op = scanner.take_sum_operator()) {
+    term(scanner, right, factor);
+    apply(op, out, right);
+    scanner.narrow(out);
   }
 }
 
-// The common expression: 64-bit literals joined by + - * // % and signs,
-// worked out in 64 bits alone. Anything else (another literal, / or **, a
-// zero divisor, a result beyond 64 bits, a text that is no expression)
-// gives nullopt, and the general rules below take the expression from its
-// start. A host's step hook sees the general rules' steps only.
-[[gnu::always_inline]] inline bool small_factor(Scanner& scanner, Small& out) {
-  const bool negative = scanner.take_signs();
-  if (!scanner.plain_literal(out) || scanner.take_power()) {
-    return false;
-  }
-  out = negative ? -out : out;  // a plain literal is below 10^18
-  return true;
-}
-
-[[gnu::always_inline]] inline bool small_step(char op, Small& a, Small b) {
-  if (op == '/' || ((op == '%' || op == 'f') && b == 0)) {
-    return false;
-  }
-  return whole_operation(op, a, b, a);
-}
-
-[[gnu::always_inline]] inline bool small_term(Scanner& scanner, Small& out) {
-  if (!small_factor(scanner, out)) {
-    return false;
-  }
-  while (const auto op = scanner.take_term_operator()) {
-    Small right = 0;
-    if (!small_factor(scanner, right) || !small_step(*op, out, right)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::optional<Small> small_sum(std::string_view expression) {
-  static const StepHook no_hook;
-  Scanner scanner(expression, no_hook, false);
-  Small total = 0;
-  if (!small_term(scanner, total)) {
-    return std::nullopt;
-  }
-  while (const auto op = scanner.take_sum_operator()) {
-    Small right = 0;
-    if (!small_term(scanner, right) || !small_step(*op, total, right)) {
-      return std::nullopt;
-    }
-  }
-  return scanner.at_end() ? std::optional<Small>(total) : std::nullopt;
-}
-
-Number evaluate_with(std::string_view expression, const StepHook& hook, bool gmp_only) {
-  if (!gmp_only && !hook) {
-    if (const std::optional<Small> value = small_sum(expression)) {
-      return *value;
-    }
-  }
-  Scanner scanner(expression, hook, gmp_only);
+// The whole text must be one sum.
+Number evaluate_with(std::string_view expression, bool gmp_only) {
+  Scanner scanner(expression, gmp_only);
   Number value;
   sum(scanner, value);
   if (!scanner.at_end()) {
     fail("text after the expression");
   }
-  settle(value);
+  narrow_to_64_bits(value);
   return value;
 }
 
 }  // namespace
 
-Number evaluate(std::string_view expression, const StepHook& hook) { return evaluate_with(expression, hook, false); }
+Number evaluate(std::string_view expression) { return evaluate_with(expression, false); }
 
-Number evaluate_in_gmp(std::string_view expression, const StepHook& hook) {
-  return evaluate_with(expression, hook, true);
-}
+Number evaluate_in_gmp(std::string_view expression) { return evaluate_with(expression, true); }
 
-std::string format(const Number& number, const StepHook& hook) {
-  report_step(hook, printing_cost(number));
+std::string format(const Number& number) {
   if (const auto* small = std::get_if<Small>(&number)) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, *small).ptr;

@@ -10,7 +10,6 @@
 #include <variant>
 
 #include "failure.hpp"
-#include "step_hook.hpp"
 
 namespace line::arithmetic {
 
@@ -26,15 +25,17 @@ class EvaluationError : public Failure {
   using Failure::Failure;
 };
 
-// Each step, weighted by the limbs it touches, goes to `hook` first.
-Number evaluate(std::string_view expression, const StepHook& hook = {});
+// Whole numbers may need up to 2^20 bits: a literal or a result that needs
+// more fails the evaluation (a product or a power before it is computed),
+// which bounds every evaluation in time and memory.
+Number evaluate(std::string_view expression);
 
 // The same evaluation with every whole number held by GMP until the end,
-// where the result takes the form above: what the 64-bit path is checked
-// against in tests and fuzzing. It reports the same step weights.
-Number evaluate_in_gmp(std::string_view expression, const StepHook& hook = {});
+// where the result takes the form above: the reference that the 64-bit
+// representation is checked against in tests and fuzzing.
+Number evaluate_in_gmp(std::string_view expression);
 
 // The number text form of either kind of number.
-std::string format(const Number& number, const StepHook& hook = {});
+std::string format(const Number& number);
 
 }  // namespace line::arithmetic

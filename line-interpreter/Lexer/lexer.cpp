@@ -468,7 +468,7 @@ class Run {
     }
     const std::string_view text = quoted ? std::string_view(unquoted) : initialiser;
     Value value = declaration.word != "_str" && text::has_non_word_char(initialiser)
-                      ? Value{arithmetic::evaluate(text, session_.step)}
+                      ? Value{arithmetic::evaluate(text)}
                       : Value{std::string(text)};
     store_pending();
     pending_.emplace(Pending{name, std::move(value), declaration.tag});

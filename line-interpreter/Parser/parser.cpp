@@ -36,17 +36,17 @@ struct Walk {
 
 using Handler = void (*)(const Walk&, const Statement&);
 
-std::string value_of(Value&& value, const StepHook& step) {
+std::string value_of(Value&& value) {
   if (auto* text = std::get_if<std::string>(&value)) {
     return std::move(*text);
   }
-  return arithmetic::format(std::get<arithmetic::Number>(value), step);
+  return arithmetic::format(std::get<arithmetic::Number>(value));
 }
 
-void log_evaluation(const Walk& walk, std::string_view value) {
+void log_evaluation(std::string_view value) {
   std::string printed;
   try {
-    printed = arithmetic::format(arithmetic::evaluate(value, walk.session.step), walk.session.step);
+    printed = arithmetic::format(arithmetic::evaluate(value));
   } catch (const arithmetic::EvaluationError&) {
     printed = "Function " + std::string(value) + " not found!!!";
   }
@@ -59,9 +59,9 @@ void log(const Walk& walk, const Statement& statement) {
   if ((!value.empty() && value.front() == '"') || value.find('"') != std::string_view::npos) {
     console::print_without(value, '"');
   } else if (std::optional<Value> held = walk.variables.value(value)) {
-    console::print(value_of(std::move(*held), walk.session.step));
+    console::print(value_of(std::move(*held)));
   } else if (text::has_non_word_char(value)) {
-    log_evaluation(walk, value);
+    log_evaluation(value);
   } else {
     console::print("Variable " + std::string(value) + " not exist!!!");
   }

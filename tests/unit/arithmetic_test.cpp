@@ -18,13 +18,13 @@ using line::arithmetic::Number;
 
 constexpr const char* fails = "<fails>";
 
-using Evaluator = Number (*)(std::string_view, const StepHook&);
+using Evaluator = Number (*)(std::string_view);
 
 // The printed result, or `fails` when the evaluation fails; any other
 // exception escapes and fails the test.
-std::string outcome(std::string_view expression, Evaluator evaluator = evaluate, const StepHook& hook = {}) {
+std::string outcome(std::string_view expression, Evaluator evaluator = evaluate) {
   try {
-    return line::arithmetic::format(evaluator(expression, hook));
+    return line::arithmetic::format(evaluator(expression));
   } catch (const EvaluationError&) {
     return fails;
   }
@@ -39,10 +39,6 @@ void check_all(std::initializer_list<Case> cases) {
   for (const auto& c : cases) {
     EXPECT_EQ(outcome(c.expression), c.expected) << "expression: " << c.expression;
     EXPECT_EQ(outcome(c.expression, evaluate_in_gmp), c.expected) << "in GMP: " << c.expression;
-    // A host's hook takes the general rules, which the common expression
-    // otherwise skips.
-    const StepHook watching = [](std::uint64_t) {};
-    EXPECT_EQ(outcome(c.expression, evaluate, watching), c.expected) << "watched: " << c.expression;
   }
 }
 
@@ -364,10 +360,10 @@ TEST(Arithmetic, WholeNumbersWithin64BitsAreHeldIn64Bits) {
   for (const Evaluator evaluator : {evaluate, evaluate_in_gmp}) {
     for (const char* expression : {"9223372036854775808 - 1", "-9223372036854775808", "2 ** 64 // 2 ** 2",
                                    "-2 ** 63", "10 ** 400 % 7", "10 ** 400 - 10 ** 400", "0 ** 10 ** 400"}) {
-      EXPECT_TRUE(std::holds_alternative<std::int64_t>(evaluator(expression, {}))) << expression;
+      EXPECT_TRUE(std::holds_alternative<std::int64_t>(evaluator(expression))) << expression;
     }
     for (const char* expression : {"9223372036854775808", "2 ** 63", "-9223372036854775807 - 2"}) {
-      EXPECT_TRUE(std::holds_alternative<mpz_class>(evaluator(expression, {}))) << expression;
+      EXPECT_TRUE(std::holds_alternative<mpz_class>(evaluator(expression))) << expression;
     }
   }
 }
@@ -441,26 +437,12 @@ TEST(Arithmetic, LongAndCostlyTextsFinishQuickly) {
   EXPECT_LT(seconds, 60.0);
 }
 
-// Operations on near-limit numbers are each bounded, and a long run of them
-// is computed in full; a host that wants to bound the work stops it from
-// the step hook, which sees every operation weighted by its size.
-TEST(Arithmetic, LongRunsOfOperationsRunToTheirEndUnlessTheHostStopsThem) {
+// Operations on near-limit numbers are each bounded by the width limit, and
+// a long run of them is computed in full.
+TEST(Arithmetic, LongRunsOfOperationsOnNearLimitNumbersRunToTheirEnd) {
   const std::string long_run = "2 ** 1048000" + repeated(" // 1", 2'000) + " // 2 ** 1047990";
   EXPECT_EQ(outcome(long_run), "1024");
-
-  struct Stop {};
-  std::uint64_t seen = 0;
-  const StepHook hook = [&](std::uint64_t weight) {
-    seen += weight;
-    if (seen > 1'000'000) {
-      throw Stop{};
-    }
-  };
-  EXPECT_NO_THROW(line::arithmetic::evaluate("2 ** 100000 * 3", hook));
-  EXPECT_GT(seen, 1'000u);  // about a limb per 64 bits touched
-  EXPECT_THROW(line::arithmetic::evaluate(long_run, hook), Stop);
-  seen = 0;
-  EXPECT_THROW(line::arithmetic::format(line::arithmetic::evaluate("2 ** 1000000"), hook), Stop);
+  EXPECT_EQ(outcome(long_run, evaluate_in_gmp), "1024");
 }
 
 }  // namespace

@@ -231,4 +231,13 @@ TEST(WholeNumber, DecimalFormIsNormal) {
   EXPECT_EQ(whole_number::read_decimal("-" + million), "-" + million);
 }
 
+// A text is in normal form exactly when it reads as itself.
+TEST(WholeNumber, NormalFormIsWhatReadsAsItself) {
+  for (const char* text : {"0", "7", "-7", "1000", "-0", "00", "07", "-07", "+7", "1_000", " 7", "7 ", "-", "",
+                           "1.0", "--1", "9999999999999999999999"}) {
+    const std::optional<std::string> read = whole_number::read_decimal(text);
+    EXPECT_EQ(whole_number::is_normal_decimal(text), read.has_value() && *read == text) << text;
+  }
+}
+
 }  // namespace

@@ -24,13 +24,11 @@ TEST(Gmp64, ByLimbsAgreesWithALongOf64Bits) {
     EXPECT_TRUE(gmp64::by_limbs::fits(mine)) << value;
     EXPECT_EQ(gmp64::by_limbs::get(mine), value);
     EXPECT_EQ(gmp64::by_limbs::low_bits(mine), mpz_get_ui(mine.get_mpz_t())) << value;
-    EXPECT_EQ(gmp64::by_limbs::fits_unsigned(mine), value >= 0) << value;
   }
   for (const std::uint64_t value : {std::uint64_t{0}, std::uint64_t{1} << 63, ~std::uint64_t{0}}) {
     mpz_class mine;
     gmp64::by_limbs::set_unsigned(mine, value);
     EXPECT_EQ(mine, mpz_class(static_cast<unsigned long>(value))) << value;
-    EXPECT_TRUE(gmp64::by_limbs::fits_unsigned(mine)) << value;
   }
 }
 
@@ -41,11 +39,9 @@ TEST(Gmp64, ByLimbsTellsWhatLiesBeyond64Bits) {
   for (const mpz_class& value : beyond) {
     EXPECT_FALSE(gmp64::by_limbs::fits(value)) << value;
     EXPECT_EQ(gmp64::by_limbs::fits(value), mpz_fits_slong_p(value.get_mpz_t()) != 0) << value;
-    EXPECT_EQ(gmp64::by_limbs::fits_unsigned(value), mpz_fits_ulong_p(value.get_mpz_t()) != 0) << value;
     EXPECT_EQ(gmp64::by_limbs::low_bits(value), mpz_get_ui(value.get_mpz_t())) << value;
   }
   EXPECT_TRUE(gmp64::by_limbs::fits(-two_to_63));
-  EXPECT_TRUE(gmp64::by_limbs::fits_unsigned(two_to_64 - 1));
 }
 
 }  // namespace

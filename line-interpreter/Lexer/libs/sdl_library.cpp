@@ -1,6 +1,9 @@
 #include "sdl_library.hpp"
 
-#include "loaded_library.hpp"
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace line::libs::canvas::sdl {
 
@@ -10,27 +13,39 @@ namespace {
 
 // The name of the library that programs built against SDL2 load.
 constexpr const char* library_name = "libSDL2-2.0.so.0";
-constexpr std::string_view failure_context = "cannot open a window: ";
 
-bool found = false;
+// One line: what failed, and the system loader's reason.
+[[noreturn]] void fail(const std::string& what) {
+  const char* why = dlerror();
+  throw std::runtime_error("cannot open a window: " + what + (why != nullptr ? std::string(": ") + why : ""));
+}
 
 template <typename Function>
 void find(void* library, const char* name, Function& slot) {
-  slot = loaded_library::function_as<Function>(library, library_name, name, failure_context);
+  void* found = dlsym(library, name);
+  if (found == nullptr) {
+    fail(std::string("no ") + name + " in " + library_name);
+  }
+  slot = reinterpret_cast<Function>(found);
 }
+
+bool loaded = false;
 
 }  // namespace
 
 void load() {
-  if (found) {
+  if (loaded) {
     return;
   }
   // Never closed: the toolkit keeps threads and handlers of its own.
-  void* library = loaded_library::open(library_name, failure_context);
+  void* library = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    fail(std::string("cannot load ") + library_name);
+  }
 #define TOY_SDL_FIND(name) find(library, "SDL_" #name, call.name);
   TOY_SDL_FUNCTIONS(TOY_SDL_FIND)
 #undef TOY_SDL_FIND
-  found = true;
+  loaded = true;
 }
 
 }  // namespace line::libs::canvas::sdl

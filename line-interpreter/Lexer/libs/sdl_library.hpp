@@ -1,6 +1,6 @@
-// SDL2 as the canvas window uses it, loaded when the first window is made:
-// the library and the fifty more that it links cost a run more than the
-// rest of its start-up, and most scripts never draw.
+// SDL2 as the canvas window uses it: loaded when a script first makes its
+// window, since console scripts never need it (start-up rows: the library
+// and the fifty it links cost more than the rest of start-up).
 #pragma once
 
 #include <SDL.h>
