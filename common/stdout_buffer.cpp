@@ -26,31 +26,24 @@ namespace stdout_buffer {
 namespace {
 
 struct Buffer {
-  // SIGPIPE stays off so that a lost window-system connection shows as a
-  // failed write that the program reports; standard output handles its own
-  // closed pipe (write_all).
-  Buffer() : line_by_line(::isatty(STDOUT_FILENO) == 1) { std::signal(SIGPIPE, SIG_IGN); }
-
   // Written out once `block` bytes wait; a line shorter than that always
   // fits behind them.
-  std::array<char, 2 * block> bytes;
-  std::size_t filled = 0;  // the printing thread's alone, as is `due`
-  std::size_t due = 0;     // `filled` at which a line's end writes out (0: at every line)
+  std::array<char, 2 * block> bytes{};
+  std::size_t filled = 0;  // the printing thread's alone, as are the members below `error`
   std::atomic<std::size_t> ended{0};  // bytes [0, ended) are whole lines, all that may be written
   std::size_t written = 0;            // bytes [0, written) are out; changed only in a turn
   std::atomic<int> error{0};
-  std::mutex threads;        // the threads queue here for a turn
-  std::atomic_flag writing;  // held for a turn; the signal handler, which cannot lock, waits for it alone
-  const bool line_by_line;   // on a terminal
-  bool delivering = false;   // the helper thread and the signal handlers are set up
+  std::size_t due = 0;  // `filled` at which a line's end writes out (0: at every line)
+  bool set_up = false;
+  bool line_by_line = false;  // on a terminal
+  bool delivering = false;    // the helper thread and the signal handlers are set up
+  std::mutex threads;         // the threads queue here for a turn
+  std::atomic_flag writing;   // held for a turn; the signal handler, which cannot lock, waits for it alone
 };
 
-// Never destroyed: the helper thread and the handlers may use it up to the
-// program's last instant.
-Buffer& buffer() {
-  static Buffer& state = *new Buffer;
-  return state;
-}
+// Made before the program starts and never taken apart, so that the helper
+// thread and the handlers may use it up to the program's last instant.
+constinit Buffer buffer;
 
 // Writes it all; 0, or the errno of the write that failed. Safe in a
 // signal handler.
@@ -81,7 +74,7 @@ struct SignalsHeld {};
 }
 
 void write_all(std::string_view data) {
-  Buffer& b = buffer();
+  Buffer& b = buffer;
   if (data.empty() || b.error.load(std::memory_order_relaxed) != 0) {
     return;
   }
@@ -132,7 +125,7 @@ bool take_turn_in_handler(std::atomic_flag& writing) {
 // signal: SA_RESETHAND has made its action the default again, and
 // SA_NODEFER leaves it unblocked, so that a second one ends it at once.
 void on_ending_signal(int signal) {
-  Buffer& b = buffer();  // made before the handler was set up
+  Buffer& b = buffer;
   if (take_turn_in_handler(b.writing)) {
     const std::size_t ended = b.ended.load(std::memory_order_acquire);
     write_fully({b.bytes.data() + b.written, ended - b.written});
@@ -201,7 +194,7 @@ void start_delivery(Buffer&) {}
 [[noreturn]] void deliver_waiting_lines() {
   for (;;) {
     std::this_thread::sleep_for(longest_wait);
-    write_ended(buffer(), false);
+    write_ended(buffer, false);
   }
 }
 
@@ -218,8 +211,20 @@ void start_delivery(Buffer& b) {
 }
 #endif
 
+// SIGPIPE stays off so that a lost window-system connection shows as a
+// failed write that the program reports; standard output handles its own
+// closed pipe (write_all).
+void set_up(Buffer& b) {
+  if (!b.set_up) {
+    b.set_up = true;
+    b.line_by_line = ::isatty(STDOUT_FILENO) == 1;
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+}
+
 // The printing thread's side of a line's end, out of its way.
-void after_line(Buffer& b) {
+[[gnu::noinline]] void after_line(Buffer& b) {
+  set_up(b);
   if (!b.line_by_line && !b.delivering) {
     start_delivery(b);
     b.due = block;
@@ -232,7 +237,7 @@ void after_line(Buffer& b) {
 }  // namespace
 
 void append(std::string_view text) {
-  Buffer& b = buffer();
+  Buffer& b = buffer;
   if (!text.empty()) {  // an empty view may have no address, which memcpy refuses
     std::memcpy(b.bytes.data() + b.filled, text.data(), text.size());
     b.filled += text.size();
@@ -240,7 +245,7 @@ void append(std::string_view text) {
 }
 
 void end_line() {
-  Buffer& b = buffer();
+  Buffer& b = buffer;
   b.bytes[b.filled++] = '\n';
   b.ended.store(b.filled, std::memory_order_release);
   if (b.filled >= b.due) {
@@ -248,8 +253,11 @@ void end_line() {
   }
 }
 
-void write_out(std::string_view through) { write_ended(buffer(), true, through); }
+void write_out(std::string_view through) {
+  set_up(buffer);
+  write_ended(buffer, true, through);
+}
 
-int error() { return buffer().error.load(std::memory_order_relaxed); }
+int error() { return buffer.error.load(std::memory_order_relaxed); }
 
 }  // namespace stdout_buffer
