@@ -1,5 +1,6 @@
 #include "command_line.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -45,12 +46,18 @@ std::string joined(std::string_view before, std::string_view word, std::string_v
   return text;
 }
 
+bool is_file(const char* path) {
+  struct stat status {};
+  return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Behind the script nothing is read; the program's own options and a second
-// script are named, since their writer meant them to count.
-void note_unread(std::string_view after, Request& request) {
+// script (the first file named there) are noted, since their writer meant
+// them to count.
+void note_unread(const char* after, Request& request) {
   if (find_option(after) != nullptr) {
     request.notes.push_back(joined("option '", after, "' after the script is not read"));
-  } else if (!request.second_script_noted && (after.empty() || after.front() != '-')) {
+  } else if (!request.second_script_noted && is_file(after)) {
     request.second_script_noted = true;
     request.notes.push_back(joined("'", after, "' is not run: only one script runs"));
   }

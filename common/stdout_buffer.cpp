@@ -45,6 +45,16 @@ struct Buffer {
 // thread and the handlers may use it up to the program's last instant.
 constinit Buffer buffer;
 
+#ifdef __EMSCRIPTEN__
+// In the web page the standard streams are the page's panes.
+void write_all(std::string_view data) { web_console::write_output(data); }
+
+// No signals there: nothing to hold off (a type with a constructor of its
+// own, which no compiler takes for an unused variable).
+struct SignalsHeld {
+  SignalsHeld() {}
+};
+#else
 // Writes it all; 0, or the errno of the write that failed. Safe in a
 // signal handler.
 int write_fully(std::string_view data) {
@@ -59,12 +69,6 @@ int write_fully(std::string_view data) {
   return 0;
 }
 
-#ifdef __EMSCRIPTEN__
-// In the web page the standard streams are the page's panes.
-void write_all(std::string_view data) { web_console::write_output(data); }
-
-struct SignalsHeld {};
-#else
 // The reader of the pipe has gone (`| head`): end quietly, with the status
 // of a program that SIGPIPE ended, as the usual console tools do.
 [[noreturn]] void end_as_by_sigpipe() {
