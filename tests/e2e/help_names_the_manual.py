@@ -10,6 +10,8 @@ import subprocess
 import sys
 import tempfile
 
+from program_args import read_programs
+
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 OPTIONS = """
@@ -72,12 +74,7 @@ def scenarios(name, program, work):
 
 
 def main():
-    args = sys.argv[1:]
-    programs = {}
-    while args and args[0] == "--program":
-        name, _, path = args[1].partition("=")
-        programs[name] = path
-        args = args[2:]
+    programs, _ = read_programs(sys.argv[1:])
     failed = 0
     for name, program in programs.items():
         with tempfile.TemporaryDirectory() as work:

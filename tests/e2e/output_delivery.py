@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from program_args import read_programs
+
 # Prints once, then runs a call tree of 2^1000 calls: it never ends by itself.
 PRINTS_THEN_RUNS = 'log("start")\nfunc boom\n boom()\n boom()\n end\n}\nboom()\nend\n'
 # Prints without end, a line at every call.
@@ -171,11 +173,7 @@ def main():
     if args == ["--list"]:
         print(";".join(SCENARIOS))
         return 0
-    programs = {}
-    while args and args[0] == "--program":
-        name, _, path = args[1].partition("=")
-        programs[name] = path
-        args = args[2:]
+    programs, args = read_programs(args)
     problems = SCENARIOS[args[0]](programs)
     for problem in problems:
         print(f"FAIL {args[0]}: {problem}")
