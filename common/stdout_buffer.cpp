@@ -29,10 +29,11 @@ struct Buffer {
   // Written out once `block` bytes wait; a line shorter than that always
   // fits behind them.
   std::array<char, 2 * block> bytes{};
-  std::size_t filled = 0;  // the printing thread's alone, as are the members below `error`
   std::atomic<std::size_t> ended{0};  // bytes [0, ended) are whole lines, all that may be written
   std::size_t written = 0;            // bytes [0, written) are out; changed only in a turn
   std::atomic<int> error{0};
+  // The printing thread's alone:
+  std::size_t filled = 0;
   std::size_t due = 0;  // `filled` at which a line's end writes out (0: at every line)
   bool set_up = false;
   bool line_by_line = false;  // on a terminal
