@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# ./build.sh example   build the release programs and run a bundled example
-# ./build.sh web       build the web page into build/web (then: python3 -m http.server -d build/web)
-# ./build.sh test      build (GCC, Clang, sanitizers) and run every test, then
-#                      build the Debian package, check it with lintian and run the
-#                      examples installed from it, then run every fuzz target for 20 seconds,
-#                      then build the web page and run its tests in headless Chromium
+# Builds and checks the project: ./build.sh --help lists what it does.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+usage() {
+  cat <<EOF
+usage: $0 example|test|web
+  example  build the release programs and run examples/hello.a and examples/hello.semi;
+           the build tree then installs (cmake --install build/release) and packages
+           ((cd build/release && cpack -G DEB))
+  web      build the web page into build/web
+  test     build with GCC, Clang and the sanitizers and run every test, then the
+           Debian package, the fuzz targets and the web page's tests
+EOF
+}
+
+# Nothing is installed before the argument is known to be one of ours.
 case "${1:-}" in
   example) tools/deps.sh build ;;
   web) tools/deps.sh web ;;
-  *) tools/deps.sh ;;
+  test) tools/deps.sh ;;
+  -h|--help)
+    usage
+    exit 0
+    ;;
+  *)
+    usage >&2
+    exit 2
+    ;;
 esac
 
 build() {  # preset
@@ -72,9 +89,10 @@ package() {  # release build folder
 
 case "${1:-}" in
   example)
-    # Only the programs: no tests, no test tools.
+    # The programs and their manual pages, all that installing and packaging
+    # take: no tests, no test tools.
     cmake --preset release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build --preset release --target line-interpreter semicolon-interpreter semicolon-interpreter-core
+    cmake --build --preset release
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
       echo "(no display found: running the window headless)" >&2
       export SDL_VIDEODRIVER=dummy
@@ -103,9 +121,5 @@ case "${1:-}" in
   web)
     web_page
     echo "The page is in build/web: run python3 -m http.server -d build/web and open the address it prints."
-    ;;
-  *)
-    echo "usage: $0 example|test|web" >&2
-    exit 2
     ;;
 esac

@@ -1,6 +1,12 @@
 #include "command_line.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+
 #include "console.hpp"
+#include "source_text.hpp"
 
 #ifndef TOY_VERSION
 #define TOY_VERSION "unknown"
@@ -12,18 +18,98 @@ namespace {
 
 using Kind = Request::Kind;
 
-// Sets what the option asks for; false when it is no option of ours.
-bool take_option(std::string_view option, Request& request) {
-  if (option == "-W" || option == "--warnings") {
-    request.warnings = true;
-  } else if (option == "-h" || option == "--help") {
-    request.kind = Kind::help;
-  } else if (option == "-V" || option == "--version") {
-    request.kind = Kind::version;
-  } else {
-    return false;
+struct Option {
+  std::string_view short_word;
+  std::string_view long_word;
+  void (*take)(Request& request);
+};
+
+constexpr std::array options{
+    Option{"-W", "--warnings", [](Request& request) { request.warnings = true; }},
+    Option{"-h", "--help", [](Request& request) { request.kind = Kind::help; }},
+    Option{"-V", "--version", [](Request& request) { request.kind = Kind::version; }},
+};
+
+const Option* find_option(std::string_view word) {
+  for (const Option& option : options) {
+    if (word == option.short_word || word == option.long_word) {
+      return &option;
+    }
   }
-  return true;
+  return nullptr;
+}
+
+std::string joined(std::string_view before, std::string_view word, std::string_view after) {
+  std::string text(before);
+  text += word;
+  text += after;
+  return text;
+}
+
+bool is_file(const char* path) {
+  struct stat status {};
+  return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Behind the script nothing is read; the program's own options and a second
+// script (the first file named there) are noted, since their writer meant
+// them to count.
+void note_unread(const char* after, Request& request) {
+  if (find_option(after) != nullptr) {
+    request.notes.push_back(joined("option '", after, "' after the script is not read"));
+  } else if (!request.second_script_noted && is_file(after)) {
+    request.second_script_noted = true;
+    request.notes.push_back(joined("'", after, "' is not run: only one script runs"));
+  }
+}
+
+// The program's own path, empty when it cannot be known.
+std::string own_path() {
+  std::array<char, 4096> buffer{};
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  return n > 0 && static_cast<std::size_t>(n) < buffer.size() ? std::string(buffer.data(), static_cast<std::size_t>(n)) : "";
+}
+
+// "/a/b/c" gives "/a/b"; a path without a "/", nothing.
+std::string parent(const std::string& path) {
+  const std::size_t at = path.find_last_of('/');
+  return at == std::string::npos ? "" : path.substr(0, at);
+}
+
+bool exists(const std::string& path) { return !path.empty() && ::access(path.c_str(), F_OK) == 0; }
+
+// The source tree that a build tree was made from, as its cache names it.
+std::string source_of_build_tree(const std::string& build) {
+  constexpr std::string_view key = "\nCMAKE_HOME_DIRECTORY:INTERNAL=";
+  try {
+    const std::string cache = source_text::read(build + "CMakeCache.txt");
+    const std::size_t at = cache.find(key);
+    if (at != std::string::npos) {
+      const std::size_t start = at + key.size();
+      return cache.substr(start, cache.find('\n', start) - start) + "/";
+    }
+  } catch (const Failure&) {
+    // no build tree
+  }
+  return "";
+}
+
+// Where the manual and the guide are for the program that runs: installed
+// (PREFIX/bin/NAME), or in the sources of the build tree that it sits in
+// (BUILD/NAME/NAME).
+std::string documentation(std::string_view name) {
+  const std::string grandparent = parent(parent(own_path()));
+  const std::string above = grandparent.empty() ? "" : grandparent + "/";
+  const std::string installed_guide = above + "share/doc/toy-interpreters/guide.md";
+  if (!above.empty() && exists(installed_guide)) {
+    return joined("Manual: man ", name, "; guide: ") + installed_guide;
+  }
+  const std::string source = above.empty() ? "" : source_of_build_tree(above);
+  const std::string page = joined(source + "man/", name, ".1");
+  if (!source.empty() && exists(page)) {
+    return "Manual: man " + page + "; guide: " + source + "docs/guide.md";
+  }
+  return joined("Manual: man ", name, "");
 }
 
 std::string help_text(const Program& program) {
@@ -34,9 +120,8 @@ std::string help_text(const Program& program) {
          "  -h, --help      print this help and exit\n"
          "  -V, --version   print the version and exit\n"
          "  --              end the options: the next argument is the script\n"
-         "\n"
-         "Manual: man " +
-         std::string(program.name) + "; guide: /usr/share/doc/toy-interpreters/guide.md";
+         "\n" +
+         documentation(program.name);
 }
 
 }  // namespace
@@ -53,13 +138,18 @@ Request read(int argc, char** argv) {
     if (argument.size() < 2 || argument.front() != '-') {
       break;
     }
-    if (!take_option(argument, request)) {
+    if (const Option* option = find_option(argument)) {
+      option->take(request);
+    } else {
       request.kind = Kind::unknown_option;
       request.unknown = argument;
     }
   }
   if (request.kind == Kind::run && i < argc) {
     request.path = argv[i];
+    for (++i; i < argc; ++i) {
+      note_unread(argv[i], request);
+    }
   }
   return request;
 }
@@ -71,6 +161,9 @@ std::string usage_line(const Program& program) {
 std::optional<int> answer(const Program& program, const Request& request) {
   switch (request.kind) {
     case Kind::run:
+      for (const std::string& note : request.notes) {
+        console::write_error({program.name, ": ", note, "\n"});
+      }
       return std::nullopt;
     case Kind::help:
       console::print(help_text(program));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace command_line {
 
@@ -20,17 +21,23 @@ struct Request {
   bool warnings = false;  // -W: report the failures the language keeps silent
   std::optional<std::string> path;
   std::string unknown;  // the option not understood
+  // What the command line holds behind the script that is not read, for
+  // standard error: the program's own options, a second script.
+  std::vector<std::string> notes;
+  bool second_script_noted = false;
 };
 
 // Options count only in front of the path; "--" ends them, so that a script
-// whose name starts with "-" can be run. A lone "-" is a path.
+// whose name starts with "-" can be run. A lone "-" is a path. Further
+// arguments are ignored, with a note for those that look meant to count.
 Request read(int argc, char** argv);
 
 // "usage: NAME [OPTION]... [--] SCRIPT"
 std::string usage_line(const Program& program);
 
 // Answers --help, --version and an unknown option: the exit status when the
-// program ends here, nothing when it goes on to run the script.
+// program ends here, nothing when it goes on to run the script (after the
+// notes on what it does not read).
 std::optional<int> answer(const Program& program, const Request& request);
 
 }  // namespace command_line

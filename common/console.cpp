@@ -3,12 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 
+#include "stdout_buffer.hpp"
 #include "text.hpp"
 #ifdef __EMSCRIPTEN__
 #include "web_console.hpp"
@@ -18,71 +16,10 @@ namespace console {
 
 namespace {
 
-constexpr std::size_t buffer_limit = 1 << 16;
-
-struct Output {
-  // SIGPIPE stays off so that a lost window-system connection shows as a
-  // failed write that the program reports; standard output handles its own
-  // closed pipe below.
-  Output() { std::signal(SIGPIPE, SIG_IGN); }
-
-  // Filled to buffer_limit and then written; a line shorter than that
-  // always fits behind what is there.
-  std::array<char, 2 * buffer_limit> buffer;
-  std::size_t used = 0;
-  int error = 0;  // errno of the first failed write; later output is dropped
-
-  std::string_view pending() const { return {buffer.data(), used}; }
-  void append(std::string_view text) {
-    if (!text.empty()) {  // an empty view may have no address, which memcpy refuses
-      std::memcpy(buffer.data() + used, text.data(), text.size());
-      used += text.size();
-    }
-  }
-  void end_line() {
-    buffer[used++] = '\n';
-    if (used >= buffer_limit) {
-      flush();
-    }
-  }
-};
-
-Output& output() {
-  static Output state;
-  return state;
-}
-
 #ifdef __EMSCRIPTEN__
-// In the web page the standard streams are the page's panes.
-void write_all(std::string_view data) { web_console::write_output(data); }
-
+// In the web page standard input is the page's input box.
 std::size_t read_standard_input(char* data, std::size_t size) { return web_console::read_input(data, size); }
 #else
-// The reader of the pipe has gone (`| head`): end quietly, with the status
-// of a program that SIGPIPE ended, as the usual console tools do.
-[[noreturn]] void end_as_by_sigpipe() {
-  std::signal(SIGPIPE, SIG_DFL);
-  std::raise(SIGPIPE);
-  std::_Exit(128 + SIGPIPE);  // only if the signal is blocked
-}
-
-void write_all(std::string_view data) {
-  Output& out = output();
-  while (!data.empty() && out.error == 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EPIPE) {
-        end_as_by_sigpipe();
-      }
-      if (errno != EINTR) {
-        out.error = errno;
-      }
-      continue;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 std::size_t read_standard_input(char* data, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(STDIN_FILENO, data, size);
@@ -104,29 +41,25 @@ LineReader& standard_input() {
 }  // namespace
 
 void print(std::string_view line) {
-  Output& out = output();
-  if (out.error != 0) {
+  if (stdout_buffer::error() != 0) {
     return;
   }
-  if (line.size() >= buffer_limit) {
+  if (line.size() >= stdout_buffer::block) {
     // Written straight through: copying a huge line into the buffer would
     // hold it twice.
-    flush();
-    write_all(line);
-    out.end_line();
-    return;
+    stdout_buffer::write_out(line);
+  } else {
+    stdout_buffer::append(line);
   }
-  out.append(line);
-  out.end_line();
+  stdout_buffer::end_line();
 }
 
 void print_without(std::string_view line, char dropped) {
-  Output& out = output();
-  if (line.size() >= buffer_limit) {
+  if (line.size() >= stdout_buffer::block) {
     print(text::remove_chars(line, std::string_view(&dropped, 1)));
     return;
   }
-  if (out.error != 0) {
+  if (stdout_buffer::error() != 0) {
     return;
   }
   // The usual text is quoted: its two ends go without a search.
@@ -139,20 +72,16 @@ void print_without(std::string_view line, char dropped) {
   }
   for (;;) {
     const std::size_t at = rest.find(dropped);
-    out.append(rest.substr(0, at));
+    stdout_buffer::append(rest.substr(0, at));
     if (at == std::string_view::npos) {
       break;
     }
     rest.remove_prefix(at + 1);
   }
-  out.end_line();
+  stdout_buffer::end_line();
 }
 
-void flush() {
-  Output& out = output();
-  write_all(out.pending());
-  out.used = 0;
-}
+void flush() { stdout_buffer::write_out(); }
 
 std::string read_line() {
   flush();
@@ -232,7 +161,7 @@ std::optional<std::string> LineReader::next() {
 
 bool finish(std::string_view program) {
   flush();
-  const int error = output().error;
+  const int error = stdout_buffer::error();
   if (error == 0) {
     return true;
   }

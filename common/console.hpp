@@ -1,6 +1,7 @@
 // Standard output and standard input as the interpreters use them:
-// output is buffered and flushed before every read and at the end,
-// and a lost write is remembered so that the run cannot end as a success.
+// output is buffered as stdout_buffer tells, and flushed before every read
+// and at the end, and a lost write is remembered so that the run cannot end
+// as a success.
 // Input is cut into lines as a source text is: a line ends at a line feed,
 // a carriage return and line feed, or a lone carriage return, and the line
 // end is never part of the line.
