@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Lexer/variables.hpp"
+#include "Lexer/model.hpp"
 
 namespace {
 
