@@ -274,6 +274,7 @@ class Run {
       context_.ran_out = outcome == Outcome::next;
       return std::nullopt;
     }
+    store_pending();
     return std::move(result_);
   }
 
@@ -320,7 +321,7 @@ class Run {
         throw LexError("a declaration needs a name");
       }
       append(declaration->kind, slice_or_kept(line, cut.words[1]));
-      initialise_variable(cut, *declaration);
+      initialise_variable(line, cut, *declaration);
     } else {
       console::print("Function " + std::string(command) + " not found!");
       return Outcome::no_program;
@@ -385,6 +386,7 @@ class Run {
   // The included statements stand in front of everything collected before
   // them, and the including run's variables win.
   void add_included(const LexResult& nested, Variables variables) {
+    store_pending();
     result_.variables.merge_missing(std::move(variables));
     result_.lexems.insert(result_.lexems.begin(), nested.lexems.begin(), nested.lexems.end());
   }
@@ -428,7 +430,7 @@ class Run {
   // holds (a sign, a point, a quote), and X as a text otherwise. Either way
   // X is taken without its double quotes, and a later initialiser of the
   // name wins.
-  void initialise_variable(const LineWords& cut, const DeclarationWord& declaration) {
+  void initialise_variable(std::string_view line, const LineWords& cut, const DeclarationWord& declaration) {
     if (!cut.has(3)) {
       throw LexError("a declaration needs a third word");
     }
@@ -438,11 +440,22 @@ class Run {
     if (!cut.has(4)) {
       throw LexError("an initialiser needs a value");
     }
+    const Variables::Name name = result_.variables.prefetch(slice_or_kept(line, cut.words[1]));
     const std::string_view initialiser = cut.words[3];
     std::string text = text::remove_chars(initialiser, "\"");
     const bool evaluated = declaration.tag != Tag::str && text::has_non_word_char(initialiser);
     Value value = evaluated ? Value{arithmetic::evaluate(text)} : Value{std::move(text)};
-    result_.variables.assign(cut.words[1], std::move(value), declaration.tag);
+    store_pending();
+    pending_.emplace(Pending{name, std::move(value), declaration.tag});
+  }
+
+  // The variables take the last initialiser once the next one comes, or an
+  // include, or the end (the declarations row: 1.1x).
+  void store_pending() {
+    if (pending_) {
+      result_.variables.assign(pending_->name, std::move(pending_->value), pending_->tag);
+      pending_.reset();
+    }
   }
 
   // A name as a slice of its line where the same bytes stand in it.
@@ -462,6 +475,12 @@ class Run {
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;
   std::string scratch_;  // the first word of a line, when it is no slice
+  struct Pending {
+    Variables::Name name;
+    Value value;
+    Tag tag;
+  };
+  std::optional<Pending> pending_;  // the last initialiser, not yet stored
 };
 
 }  // namespace

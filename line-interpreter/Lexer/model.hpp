@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "arithmetic.hpp"
 #include "name_map.hpp"
+#include "variables.hpp"
 #include "words.hpp"
 
 namespace line {
@@ -77,45 +77,6 @@ struct Statement {
 // In order; an include puts the included file's statements in front of
 // everything collected before them, so the list grows at both ends.
 using Statements = std::deque<Statement>;
-
-using Value = std::variant<std::string, arithmetic::Number>;
-
-// The type tag that a declaration gives its variable ("str", "int",
-// "float"); no statement reads it.
-enum class Tag : std::uint8_t { str, integer, floating };
-
-// The variables of a run, by exact name.
-class Variables {
- public:
-  // Stores the value under the name, replacing any variable of that name.
-  void assign(std::string_view name, Value value, Tag tag);
-
-  // A copy of the value of that name, or nothing.
-  std::optional<Value> value(std::string_view name) const;
-  std::optional<Tag> tag(std::string_view name) const;
-  bool contains(std::string_view name) const { return entries_.contains(name); }
-
-  // The variable of that name now holds the text, under its tag; false when
-  // there is none.
-  bool set_text(std::string_view name, std::string text);
-
-  // False when no variable has that name.
-  bool erase(std::string_view name) { return entries_.erase(name) != 0; }
-
-  // Moves in every variable of `other` whose name this table lacks: those
-  // already here win. `other` is left empty.
-  void merge_missing(Variables&& other);
-
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-
- private:
-  struct Entry {
-    Value value;
-    Tag tag;
-  };
-  NameMap<Entry> entries_;
-};
 
 // The recorded lines of a user function: one list shared by the recording
 // state and the user-function table of the run that records it. Only that
