@@ -29,13 +29,15 @@ namespace {
 
 namespace canvas = line::libs::canvas;
 
-// The bound on the work of one input: the calls and includes it may make.
-// Between two of them a run does at most about as much as lexing and
-// walking the input once, and the interpreter runs any program to its end,
-// so the bound lives here. With the sanitizers on, an exception thrown deep
-// in nested calls clears the shadow of the whole stack, so a failing
-// statement there costs tens of microseconds.
-constexpr std::uint64_t max_calls_and_includes = 1024;
+// The bound on the work of one input, in units of about a line or 64 bytes
+// lexed and walked: the interpreter runs any program to its end, so the
+// bound lives here. Between two calls or includes a run lexes and walks
+// about as much as the input holds, so the input may make as many calls
+// and includes as the bound holds copies of it. With the sanitizers on, an
+// exception thrown deep in nested calls clears the shadow of the whole
+// stack, so a failing statement there costs tens of microseconds; with this
+// bound the worst programs found take well under a second.
+constexpr std::uint64_t max_units = std::uint64_t{1} << 14;
 struct WorkSpent {};
 
 std::filesystem::path scratch;
@@ -95,8 +97,9 @@ void reset_canvas() {
 
 // What the interpreter's driver does, except that only the failures a run
 // may end with are caught: anything else reaching here is a fault.
-void lex_and_run(line::Lexer& lexer, const line::Lines& strings, line::RunContext& context) {
-  std::uint64_t left = max_calls_and_includes;
+void lex_and_run(line::Lexer& lexer, const line::Lines& strings, line::RunContext& context, std::string_view bytes) {
+  const auto lines = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  std::uint64_t left = max_units / (lines + bytes.size() / 64);
   context.hook = [&left] {
     if (left == 0) {
       throw WorkSpent{};
@@ -139,7 +142,7 @@ int run_input(std::string_view bytes) {
     return -1;  // not UTF-8: the interpreter stops before lexing
   }
   reset_canvas();
-  lex_and_run(lexer, strings, context);
+  lex_and_run(lexer, strings, context, bytes);
   console::flush();
   return 0;
 }

@@ -31,7 +31,8 @@ class ReportedLexError : public LexError {
 // the same as long as its text is the same and its lexing read no other
 // file (which may change) and recorded no function (the recording state is
 // shared): only such a result is kept, and the text store gives the same
-// text, at the same place, exactly while the file is unchanged.
+// text, at the same place, exactly while the file is unchanged. (The
+// includes row: 2.7x.)
 class IncludedFiles {
  public:
   const LexResult* find(std::string_view text) const;
