@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <unordered_set>
 
 #include "console.hpp"
+#include "scan.hpp"
 #include "libs/library.hpp"
 #include "text.hpp"
 
@@ -73,80 +72,12 @@ bool needs_more_words(std::string_view command) {
   return command == "func" || find_declaration_word(command) != nullptr;
 }
 
-// Bytes that end a word, and bytes that the value text drops.
-constexpr std::array<bool, 256> byte_set(std::string_view bytes) {
-  std::array<bool, 256> set{};
-  for (const char c : bytes) {
-    set[static_cast<unsigned char>(c)] = true;
-  }
-  return set;
-}
-constexpr auto spaces_and_parens = byte_set(" ()");
-
-// Eight bytes tested at once: the high bit of each zero byte, exact up to
-// the first (a borrow may mark bytes above it), and of each "(" or ")",
-// which differ only in their lowest bit.
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-std::uint64_t zero_bytes(std::uint64_t x) { return (x - ones) & ~x & 0x8080808080808080ULL; }
-std::uint64_t parens(std::uint64_t word) { return zero_bytes((word | ones) ^ (0x29 * ones)); }
-
-std::uint64_t eight_bytes(std::string_view text, std::size_t at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, text.data() + at, sizeof word);
-  return word;
-}
-
-// The first "(", ")" or `mark` at or after `from`, or npos; a mark of "("
-// finds the parentheses alone. A value text is scanned whole for them, and
-// most have none but the outer pair.
-std::size_t find_paren_or(std::string_view text, std::size_t from, char mark) {
-  const std::uint64_t marks = static_cast<unsigned char>(mark) * ones;
-  std::size_t i = from;
-  while (i + 8 <= text.size()) {
-    const std::uint64_t word = eight_bytes(text, i);
-    if ((parens(word) | zero_bytes(word ^ marks)) != 0) {
-      break;
-    }
-    i += 8;
-  }
-  for (; i < text.size(); ++i) {
-    if ((text[i] | 1) == ')' || text[i] == mark) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// The first byte of `set` at or after `from`, or npos.
-std::size_t find_in(std::string_view text, std::size_t from, const std::array<bool, 256>& set) {
-  for (std::size_t i = from; i < text.size(); ++i) {
-    if (set[static_cast<unsigned char>(text[i])]) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
-std::size_t find_space_or_paren(std::string_view line, std::size_t from) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (std::size_t i = from; i + 8 <= line.size(); i += 8) {
-      const std::uint64_t word = eight_bytes(line, i);
-      const std::uint64_t found = parens(word) | zero_bytes(word ^ (' ' * ones));
-      if (found != 0) {
-        return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-      }
-      from = i + 8;
-    }
-  }
-  return find_in(line, from, spaces_and_parens);
-}
-
 // Into `cut`, which is fresh.
 void cut_words(std::string_view line, std::size_t wanted, LineWords& cut) {
   std::size_t pos = 0;
   std::size_t pieces = 0;  // of the last word
   while (pos < line.size()) {
-    const std::size_t special = find_space_or_paren(line, pos);
+    const std::size_t special = scan::find_space_or_paren(line, pos);
     const std::size_t end = special == std::string_view::npos ? line.size() : special;
     cut.add_piece(line.substr(pos, end - pos), pieces++);
     if (special == std::string_view::npos) {
@@ -167,7 +98,7 @@ void cut_words(std::string_view line, std::size_t wanted, LineWords& cut) {
 // The first word as cut_words cuts it: a slice of the line unless a ")"
 // stands inside it, which it then drops.
 std::string_view first_word(std::string_view line, std::string& scratch) {
-  const std::size_t special = find_space_or_paren(line, 0);
+  const std::size_t special = scan::find_space_or_paren(line, 0);
   if (special == std::string_view::npos || line[special] != ')') {
     return line.substr(0, special);
   }
@@ -209,7 +140,7 @@ void for_each_value_piece(std::string_view line, std::string_view command, Visit
   bool looked = !command.empty() && is_slice_of(line, command);
   std::size_t occurrence = looked ? static_cast<std::size_t>(command.data() - line.data()) : npos;
   std::size_t start = 0;
-  for (std::size_t at = find_paren_or(line, 0, mark); at != npos; at = find_paren_or(line, at + 1, mark)) {
+  for (std::size_t at = scan::find_paren_or(line, 0, mark); at != npos; at = scan::find_paren_or(line, at + 1, mark)) {
     if ((line[at] | 1) == ')') {
       stretch(start, at);
       trimming = false;
@@ -498,17 +429,21 @@ const LexResult& IncludedFiles::keep(std::string_view text, LexResult result) {
 std::string_view value_text(std::string_view line, std::string_view command, TextStore& store) {
   // The usual line: the word at its start, then "(" and the value and ")"
   // at its end, the value holding no parenthesis and no byte that could
-  // begin the word. The rule below then finds no other occurrence, nothing
-  // to trim before the "(", and the value as the one piece.
+  // begin the word. The rule then finds no other occurrence, nothing to
+  // trim before the "(", and the value as the one piece.
   const std::size_t word = command.size();
   if (word != 0 && command.data() == line.data() && line.size() > word + 2 && line[word] == '(' &&
       line.back() == ')') {
     const std::string_view inside = line.substr(word + 1, line.size() - word - 2);
-    if (find_paren_or(inside, 0, command.front()) == std::string_view::npos) {
+    if (scan::find_paren_or(inside, 0, command.front()) == std::string_view::npos) {
       return inside;
     }
   }
-  std::string_view first = line.substr(line.size());  // still in the line, for reports of where it stands
+  return value_text_by_rule(line, command, store);
+}
+
+std::string_view value_text_by_rule(std::string_view line, std::string_view command, TextStore& store) {
+  std::string_view first = line.substr(line.size());  // an empty value is still a place in the line
   std::size_t pieces = 0;
   for_each_value_piece(line, command, [&](std::string_view piece) {
     if (pieces++ == 0) {
@@ -516,7 +451,7 @@ std::string_view value_text(std::string_view line, std::string_view command, Tex
     }
   });
   if (pieces <= 1) {
-    return first;  // the usual shape: a slice of the line
+    return first;  // a slice of the line
   }
   std::string joined;
   joined.reserve(line.size());

@@ -69,4 +69,8 @@ class Lexer {
 // the line where it is one, otherwise a text kept in `store`.
 std::string_view value_text(std::string_view line, std::string_view command, TextStore& store);
 
+// The same by the rule alone, without value_text's shortcut for the usual
+// line (the log row: 1.17x): what tests hold the shortcut to.
+std::string_view value_text_by_rule(std::string_view line, std::string_view command, TextStore& store);
+
 }  // namespace line
