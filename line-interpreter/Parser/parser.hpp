@@ -2,7 +2,8 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "Lexer/lexer.hpp"
 
@@ -40,7 +41,8 @@ class Executor {
 
   RunContext& context_;
   Lexer& lexer_;
-  std::unordered_map<const Recording*, CalledBody> called_;
+  // Entries move as it grows: none is held across a walk.
+  boost::unordered_flat_map<const Recording*, CalledBody> called_;
 };
 
 }  // namespace line
