@@ -14,7 +14,7 @@ using line::Value;
 using line::Variables;
 using line::arithmetic::Number;
 
-// Names live in a store of their own, as the session's texts do.
+// Names live in a store of their own, as the run's texts do.
 std::string_view keep(std::deque<std::string>& names, std::string name) { return names.emplace_back(std::move(name)); }
 
 std::string name_of(int i) {
