@@ -319,7 +319,7 @@ class Run {
   void add_included(const LexResult& nested, Variables variables) {
     store_pending();
     result_.variables.merge_missing(std::move(variables));
-    result_.lexems.insert(result_.lexems.begin(), nested.lexems.begin(), nested.lexems.end());
+    result_.lexems.prepend(nested.lexems);
   }
 
   void use_library(std::string_view value) {

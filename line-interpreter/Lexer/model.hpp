@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "name_map.hpp"
+#include "statements.hpp"
 #include "variables.hpp"
 #include "words.hpp"
 
@@ -60,23 +60,6 @@ class Lines {
   bool whole_text_ = false;
   std::vector<std::string_view> items_;
 };
-
-// One statement: a command statement (its command word and value text) or
-// a declaration statement (its kind word and the variable's name), told
-// apart by the word. The text is a view into the run's text store, which
-// also tells the line it came from.
-struct Statement {
-  const char* text_data;
-  std::uint32_t text_size;
-  WordId word;
-
-  bool is_declaration() const { return is_kind(word); }
-  std::string_view text() const { return {text_data, text_size}; }
-};
-
-// In order; an include puts the included file's statements in front of
-// everything collected before them, so the list grows at both ends.
-using Statements = std::deque<Statement>;
 
 // The recorded lines of a user function: one list shared by the recording
 // state and the user-function table of the run that records it. Only that

@@ -119,9 +119,9 @@ void Executor::run(LexResult& program) { walk(program, program.variables, 0); }
 void Executor::walk(const LexResult& code, Variables& variables, int call_depth) {
   const bool any_library = std::find(code.used_libs.begin(), code.used_libs.end(), true) != code.used_libs.end();
   const WalkContext walk{context_, variables, code.user_functions, code.used_libs, call_depth, any_library};
-  for (const Statement& statement : code.lexems) {
+  code.lexems.for_each([&](const Statement& statement) {
     if (statement.is_declaration()) {
-      continue;  // the lexer did its work
+      return;  // the lexer did its work
     }
     try {
       run_statement(walk, statement);
@@ -129,7 +129,7 @@ void Executor::walk(const LexResult& code, Variables& variables, int call_depth)
     } catch (const Failure& failure) {
       context_.report(statement.text(), context_.words.text(statement.word), failure.what());
     }
-  }
+  });
 }
 
 // Every test is made whatever the others found: a built-in or library word
