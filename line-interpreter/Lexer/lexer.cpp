@@ -381,7 +381,7 @@ class Run {
   }
 
   // The variables take the last initialiser once the next one comes, or an
-  // include, or the end (the declarations row: 1.1x).
+  // include, or the end (the declarations row: 1.15x).
   void store_pending() {
     if (pending_) {
       result_.variables.assign(pending_->name, std::move(pending_->value), pending_->tag);
