@@ -22,21 +22,22 @@
 #include "Lexer/libs/library.hpp"
 #include "Parser/parser.hpp"
 #include "console.hpp"
+#include "diagnostics.hpp"
 #include "source_text.hpp"
 
 namespace {
 
 namespace canvas = line::libs::canvas;
 
-// The bound on the work of one input, beyond lexing the input itself, in
-// the interpreter's step weights (about a line lexed or a limb of a whole
-// number touched each): the interpreter runs any program to its end, so
-// the bound lives here. With the sanitizers on, an exception thrown deep in
-// nested calls clears the shadow of the whole stack, so a failing statement
-// there costs tens of microseconds, and more where system calls are slow;
-// with this bound the worst programs found take well under a second
-// (at 2^16 one took three seconds on such a machine).
-constexpr std::uint64_t max_weight = std::uint64_t{1} << 14;
+// The bound on the work of one input, in units of about a line or 64 bytes
+// lexed and walked: the interpreter runs any program to its end, so the
+// bound lives here. Between two calls or includes a run lexes and walks
+// about as much as the input holds, so the input may make as many calls
+// and includes as the bound holds copies of it. With the sanitizers on, an
+// exception thrown deep in nested calls clears the shadow of the whole
+// stack, so a failing statement there costs tens of microseconds; with this
+// bound the worst programs found take well under a second.
+constexpr std::uint64_t max_units = std::uint64_t{1} << 14;
 struct WorkSpent {};
 
 std::filesystem::path scratch;
@@ -96,18 +97,19 @@ void reset_canvas() {
 
 // What the interpreter's driver does, except that only the failures a run
 // may end with are caught: anything else reaching here is a fault.
-void lex_and_run(const line::Lines& strings, line::Session& session, std::string_view bytes) {
-  std::uint64_t left = max_weight + bytes.size() / 64 + static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  session.step = [&left](std::uint64_t weight) {
-    if (weight > left) {
+void lex_and_run(line::Lexer& lexer, const line::Lines& strings, line::RunContext& context, std::string_view bytes) {
+  const auto lines = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  std::uint64_t left = max_units / (lines + bytes.size() / 64);
+  context.hook = [&left] {
+    if (left == 0) {
       throw WorkSpent{};
     }
-    left -= weight;
+    --left;
   };
   try {
-    std::optional<line::LexResult> result = line::Lexer::get_lexems(strings, session);
+    std::optional<line::LexResult> result = lexer.lex(strings);
     if (result) {
-      line::Parser::parser(result->lexems, result->variables, result->user_functions, result->used_libs, session);
+      line::Executor(context, lexer).run(*result);
     }
   } catch (const Failure&) {
   } catch (const WorkSpent&) {
@@ -130,15 +132,17 @@ namespace {
 
 int run_input(std::string_view bytes) {
   write_file("prog.a", bytes);
-  line::Session session;
+  NullDiagnostics no_reports;
+  line::RunContext context(no_reports);
+  line::Lexer lexer(context);
   line::Lines strings;
   try {
-    strings = line::Lexer::open_file(session, "prog.a");
+    strings = lexer.open_file("prog.a");
   } catch (const source_text::SourceError&) {
     return -1;  // not UTF-8: the interpreter stops before lexing
   }
   reset_canvas();
-  lex_and_run(strings, session, bytes);
+  lex_and_run(lexer, strings, context, bytes);
   console::flush();
   return 0;
 }

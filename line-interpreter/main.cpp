@@ -6,7 +6,7 @@
 #include "console.hpp"
 #include "deep_stack.hpp"
 #include "driver.hpp"
-#include "warnings.hpp"
+#include "diagnostics.hpp"
 
 namespace {
 
@@ -21,22 +21,21 @@ constexpr command_line::Program program{
 // Lexing and executing: a failure of the language here is swallowed, and
 // the run still ends with the elapsed-time line. The lex result is the
 // caller's, so that freeing it never counts in the time.
-void lex_and_run(const std::string& path, const line::Lines& strings, line::Session& session,
+void lex_and_run(const std::string& path, const line::Lines& strings, line::RunContext& context,
                  std::optional<line::LexResult>& lexer_return) {
+  line::Lexer lexer(context);
   try {
-    lexer_return = line::Lexer::get_lexems(strings, session);
+    lexer_return = lexer.lex(strings);
     if (!lexer_return) {
-      if (session.warnings && session.ran_out) {
-        warnings::report(path + ": end of script", "no end line, so nothing runs");
+      if (context.ran_out) {
+        context.diagnostics.report({}, path + ": end of script", "no end line, so nothing runs");
       }
       return;  // no program: nothing runs
     }
-    line::Parser::parser(lexer_return->lexems, lexer_return->variables, lexer_return->user_functions,
-                         lexer_return->used_libs, session, lexer_return->origins);
+    line::Executor(context, lexer).run(*lexer_return);
+  } catch (const line::ReportedLexError&) {
   } catch (const Failure& failure) {
-    if (session.warnings) {
-      warnings::report(failure.where().empty() ? program.name : std::string_view(failure.where()), failure.what());
-    }
+    context.diagnostics.report({}, program.name, failure.what());
   }
 }
 
@@ -54,12 +53,13 @@ int main(int argc, char** argv) {
       const driver::Stopwatch stopwatch;
       // The program's tables live until the process ends, which frees them
       // at once; only a build that checks for leaks takes them apart.
-      static line::Session session;
+      static StderrDiagnostics reports;
+      static NullDiagnostics no_reports;
+      static line::RunContext context(request.warnings ? static_cast<Diagnostics&>(reports) : no_reports);
       static std::optional<line::LexResult> lexer_return;
-      session.warnings = request.warnings;
       const std::string path = request.path.value_or("prog.a");
-      const line::Lines strings = line::Lexer::open_file(session, path);
-      lex_and_run(path, strings, session, lexer_return);
+      const line::Lines strings = line::Lexer(context).open_file(path);
+      lex_and_run(path, strings, context, lexer_return);
       console::print(stopwatch.elapsed_text());
     });
   });

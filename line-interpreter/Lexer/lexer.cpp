@@ -2,26 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <unordered_set>
 
 #include "console.hpp"
+#include "scan.hpp"
 #include "libs/library.hpp"
 #include "text.hpp"
 
 namespace line {
-
-// What lexing an included file gave, for later includes of the same
-// unchanged text; its variables are each include's to merge.
-struct IncludedFile {
-  LexResult result;
-  std::uint64_t weight = 0;  // of lexing its lines, for a host's step hook
-  std::size_t size = 0;      // of its text, which together with where it begins names it
-};
 
 namespace {
 
@@ -44,11 +35,6 @@ const DeclarationWord* find_declaration_word(std::string_view word) {
   }
   return nullptr;
 }
-
-// Weights of lexing steps for a host's step hook: reading and lexing are
-// linear in the bytes, so a long line weighs more.
-constexpr std::uint64_t bytes_per_unit = 64;
-constexpr std::uint64_t include_weight = 64;
 
 // The first words of a line as the lexer cuts them: "(" counts as a space,
 // ")" vanishes, and the line is split at single spaces. Only as many words
@@ -86,80 +72,12 @@ bool needs_more_words(std::string_view command) {
   return command == "func" || find_declaration_word(command) != nullptr;
 }
 
-// Bytes that end a word, and bytes that the value text drops.
-constexpr std::array<bool, 256> byte_set(std::string_view bytes) {
-  std::array<bool, 256> set{};
-  for (const char c : bytes) {
-    set[static_cast<unsigned char>(c)] = true;
-  }
-  return set;
-}
-constexpr auto spaces_and_parens = byte_set(" ()");
-
-// Eight bytes tested at once: the high bit of each zero byte, exact up to
-// the first (a borrow may mark bytes above it), and of each "(" or ")",
-// which differ only in their lowest bit.
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-std::uint64_t zero_bytes(std::uint64_t x) { return (x - ones) & ~x & 0x8080808080808080ULL; }
-std::uint64_t parens(std::uint64_t word) { return zero_bytes((word | ones) ^ (0x29 * ones)); }
-
-std::uint64_t eight_bytes(std::string_view text, std::size_t at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, text.data() + at, sizeof word);
-  return word;
-}
-
-// The first "(", ")" or `mark` at or after `from`, or npos; a mark of "("
-// finds the parentheses alone. A value text is scanned whole for them, and
-// most have none but the outer pair.
-std::size_t find_paren_or(std::string_view text, std::size_t from, char mark) {
-  const std::uint64_t marks = static_cast<unsigned char>(mark) * ones;
-  std::size_t i = from;
-  while (i + 8 <= text.size()) {
-    const std::uint64_t word = eight_bytes(text, i);
-    if ((parens(word) | zero_bytes(word ^ marks)) != 0) {
-      break;
-    }
-    i += 8;
-  }
-  for (; i < text.size(); ++i) {
-    if ((text[i] | 1) == ')' || text[i] == mark) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// The first byte of `set` at or after `from`, or npos.
-std::size_t find_in(std::string_view text, std::size_t from, const std::array<bool, 256>& set) {
-  for (std::size_t i = from; i < text.size(); ++i) {
-    if (set[static_cast<unsigned char>(text[i])]) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
-std::size_t find_space_or_paren(std::string_view line, std::size_t from) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (std::size_t i = from; i + 8 <= line.size(); i += 8) {
-      const std::uint64_t word = eight_bytes(line, i);
-      const std::uint64_t found = parens(word) | zero_bytes(word ^ (' ' * ones));
-      if (found != 0) {
-        return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-      }
-      from = i + 8;
-    }
-  }
-  return find_in(line, from, spaces_and_parens);
-}
-
 // Into `cut`, which is fresh.
 void cut_words(std::string_view line, std::size_t wanted, LineWords& cut) {
   std::size_t pos = 0;
   std::size_t pieces = 0;  // of the last word
   while (pos < line.size()) {
-    const std::size_t special = find_space_or_paren(line, pos);
+    const std::size_t special = scan::find_space_or_paren(line, pos);
     const std::size_t end = special == std::string_view::npos ? line.size() : special;
     cut.add_piece(line.substr(pos, end - pos), pieces++);
     if (special == std::string_view::npos) {
@@ -180,7 +98,7 @@ void cut_words(std::string_view line, std::size_t wanted, LineWords& cut) {
 // The first word as cut_words cuts it: a slice of the line unless a ")"
 // stands inside it, which it then drops.
 std::string_view first_word(std::string_view line, std::string& scratch) {
-  const std::size_t special = find_space_or_paren(line, 0);
+  const std::size_t special = scan::find_space_or_paren(line, 0);
   if (special == std::string_view::npos || line[special] != ')') {
     return line.substr(0, special);
   }
@@ -222,7 +140,7 @@ void for_each_value_piece(std::string_view line, std::string_view command, Visit
   bool looked = !command.empty() && is_slice_of(line, command);
   std::size_t occurrence = looked ? static_cast<std::size_t>(command.data() - line.data()) : npos;
   std::size_t start = 0;
-  for (std::size_t at = find_paren_or(line, 0, mark); at != npos; at = find_paren_or(line, at + 1, mark)) {
+  for (std::size_t at = scan::find_paren_or(line, 0, mark); at != npos; at = scan::find_paren_or(line, at + 1, mark)) {
     if ((line[at] | 1) == ')') {
       stretch(start, at);
       trimming = false;
@@ -272,26 +190,23 @@ class KnownWords {
 // One lexing run over a list of lines.
 class Run {
  public:
-  Run(Session& session, int include_depth) : session_(session), include_depth_(include_depth) {
+  Run(RunContext& context, IncludedFiles& included, int include_depth)
+      : context_(context), included_(included), include_depth_(include_depth) {
     result_.used_libs.assign(libs::all().size(), false);
   }
 
   std::optional<LexResult> lex(const Lines& strings) {
-    // Room for a statement of a few bytes every short line at once: the
-    // list then grows without copies or page faults on each doubling, and
-    // room it never uses is never touched.
-    result_.lexems.reserve(strings.bytes() / 8);
     Outcome outcome = Outcome::no_program;
     strings.for_each([&](std::string_view line) {
-      report_step(session_.step, 1 + line.size() / bytes_per_unit);
       outcome = lex_line(line);
       return outcome == Outcome::next;
     });
     if (outcome != Outcome::end) {
-      session_.ran_out = outcome == Outcome::next;
+      context_.ran_out = outcome == Outcome::next;
       return std::nullopt;
     }
-    return finish();
+    store_pending();
+    return std::move(result_);
   }
 
  private:
@@ -303,59 +218,53 @@ class Run {
     }
     const std::string_view command = text::left_trim(first_word(line, scratch_));
     if (!needs_more_words(command)) {
-      // Most lines look at no other word: no words to make and take apart.
       static const LineWords first_word_only;
-      return lex_located(line, first_word_only, command);
+      return lex_reporting(line, first_word_only, command);
     }
     LineWords cut;
     cut_words(line, cut.words.size(), cut);
-    return lex_located(line, cut, text::left_trim(cut.words[0]));
+    return lex_reporting(line, cut, text::left_trim(cut.words[0]));
   }
 
-  // With -W, a failure names the line's place.
-  Outcome lex_located(std::string_view line, const LineWords& cut, std::string_view command) {
+  // A failing line fails the run and every run around it; the innermost
+  // line that failed is the one reported.
+  Outcome lex_reporting(std::string_view line, const LineWords& cut, std::string_view command) {
     try {
       return lex_statement(line, cut, command);
-    } catch (Failure& failure) {
-      if (session_.warnings) {
-        failure.locate(session_.where(line, command));
-      }
+    } catch (const ReportedLexError&) {
       throw;
+    } catch (const Failure& failure) {
+      context_.report(line, command, failure.what());
+      throw ReportedLexError(failure.what());
     }
   }
 
   Outcome lex_statement(std::string_view line, const LineWords& cut, std::string_view command) {
     const DeclarationWord* declaration = find_declaration_word(command);
     if (const WordId known = known_.find(command); known != no_word) {
-      // The empty word does nothing, and nothing reads its value text: an
-      // indented line costs no text made from it.
+      // The empty word does nothing, and nothing reads its value text.
       const std::string_view value =
-          known == empty_word ? line.substr(0, 0) : value_text(line, command, session_.texts);
-      append(known, value, line);
+          known == empty_word ? line.substr(0, 0) : value_text(line, command, context_.texts);
+      append(known, value);
       handle_command(line, cut, known, value);
     } else if (declaration != nullptr) {
       if (!cut.has(2)) {
         throw LexError("a declaration needs a name");
       }
-      append(declaration->kind, slice_or_kept(line, cut.words[1]), line);
+      append(declaration->kind, slice_or_kept(line, cut.words[1]));
+      initialise_variable(line, cut, *declaration);
     } else {
       console::print("Function " + std::string(command) + " not found!");
       return Outcome::no_program;
     }
-    if (declaration != nullptr) {
-      initialise_variable(line, cut, *declaration);
-    }
     return command == "end" ? Outcome::end : Outcome::next;
   }
 
-  void append(WordId word, std::string_view text, std::string_view line) {
+  void append(WordId word, std::string_view text) {
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
       throw LimitError("a line of 4 GiB or more");
     }
     result_.lexems.push_back(Statement{text.data(), static_cast<std::uint32_t>(text.size()), word});
-    if (session_.warnings) {
-      result_.origins.push_back(line);
-    }
   }
 
   void handle_command(std::string_view line, const LineWords& cut, WordId command, std::string_view value) {
@@ -376,34 +285,33 @@ class Run {
     }
   }
 
+  // `_include` lexes the named file as a run of its own, one level deeper,
+  // there and then; a file that holds no program fails the run.
   void include(std::string_view value) {
     if (include_depth_ + 1 > Limits::max_include_depth) {
       throw LexError("inclusion nested too deep");
     }
-    ++session_.includes;
+    context_.call_hook();
+    ++context_.includes;
     const std::string path = text::remove_chars(value, "\"");
-    const Lines lines = Lexer::open_file(session_, path);
-    report_step(session_.step, include_weight);
-    auto& kept = session_.included_files[lines.whole_text().data()];
-    if (kept && kept->size == lines.whole_text().size()) {
-      report_step(session_.step, kept->weight);
-      add_included(kept->result, kept->result.variables);
+    const std::string_view text = context_.texts.file(path);
+    if (const LexResult* kept = included_.find(text)) {
+      add_included(*kept, kept->variables);
       return;
     }
-    const std::uint64_t includes_before = session_.includes;
-    const std::uint64_t generation_before = recording_state().generation;
-    std::optional<LexResult> nested = Run(session_, include_depth_ + 1).lex(lines);
+    const std::uint64_t includes_before = context_.includes;
+    const std::uint64_t generation_before = context_.recording.generation;
+    std::optional<LexResult> nested =
+        Run(context_, included_, include_depth_ + 1).lex(Lines(text::left_trim(text)));
     if (!nested) {
       throw LexError("an included file holds no program");
     }
-    // A file that included none and recorded no function lexes the same
-    // while its text stays the same: keep what it gave.
-    if (session_.includes != includes_before || recording_state().generation != generation_before) {
+    if (context_.includes != includes_before || context_.recording.generation != generation_before) {
       add_included(*nested, std::move(nested->variables));
       return;
     }
-    kept = std::make_shared<IncludedFile>(IncludedFile{std::move(*nested), lexing_weight(lines), lines.whole_text().size()});
-    add_included(kept->result, kept->result.variables);
+    const LexResult& kept = included_.keep(text, std::move(*nested));
+    add_included(kept, kept.variables);
   }
 
   // The included statements stand in front of everything collected before
@@ -412,7 +320,6 @@ class Run {
     store_pending();
     result_.variables.merge_missing(std::move(variables));
     result_.lexems.prepend(nested.lexems);
-    result_.origins.prepend(nested.origins.begin(), nested.origins.end());
   }
 
   void use_library(std::string_view value) {
@@ -431,7 +338,7 @@ class Run {
     if (!cut.has(2)) {
       throw LexError("a function needs a name");
     }
-    RecordingState& state = recording_state();
+    RecordingState& state = context_.recording;
     state.func_name = cut.words[1];
     state.commands = std::make_shared<Recording>();
     ++state.generation;
@@ -440,15 +347,20 @@ class Run {
   }
 
   void record(std::string_view line) {
-    RecordingState& state = recording_state();
+    RecordingState& state = context_.recording;
     if (!recorded_generation_ || *recorded_generation_ != state.generation) {
       // First line into this list from this run: the table maps the name to it.
-      result_.user_functions.assign(state.func_name, state.commands);
+      result_.user_functions.insert_or_assign(state.func_name, state.commands);
       recorded_generation_ = state.generation;
     }
     state.commands->lines.push_back(line);
   }
 
+  // `_T name equ X`: a `_str` stores X as a text. An `_int` or `_float`
+  // stores the arithmetic value of X when X holds a byte that no word
+  // holds (a sign, a point, a quote), and X as a text otherwise. Either way
+  // X is taken without its double quotes, and a later initialiser of the
+  // name wins.
   void initialise_variable(std::string_view line, const LineWords& cut, const DeclarationWord& declaration) {
     if (!cut.has(3)) {
       throw LexError("a declaration needs a third word");
@@ -459,31 +371,22 @@ class Run {
     if (!cut.has(4)) {
       throw LexError("an initialiser needs a value");
     }
-    const Variables::Name name = result_.variables.expect(slice_or_kept(line, cut.words[1]));
+    const Variables::Name name = result_.variables.prefetch(slice_or_kept(line, cut.words[1]));
     const std::string_view initialiser = cut.words[3];
-    std::string unquoted;
-    const bool quoted = initialiser.find('"') != std::string_view::npos;
-    if (quoted) {
-      unquoted = text::remove_chars(initialiser, "\"");
-    }
-    const std::string_view text = quoted ? std::string_view(unquoted) : initialiser;
-    Value value = declaration.word != "_str" && text::has_non_word_char(initialiser)
-                      ? Value{arithmetic::evaluate(text)}
-                      : Value{std::string(text)};
+    std::string text = text::remove_chars(initialiser, "\"");
+    const bool evaluated = declaration.tag != Tag::str && text::has_non_word_char(initialiser);
+    Value value = evaluated ? Value{arithmetic::evaluate(text)} : Value{std::move(text)};
     store_pending();
     pending_.emplace(Pending{name, std::move(value), declaration.tag});
   }
 
+  // The variables take the last initialiser once the next one comes, or an
+  // include, or the end (the declarations row: 1.15x).
   void store_pending() {
     if (pending_) {
       result_.variables.assign(pending_->name, std::move(pending_->value), pending_->tag);
       pending_.reset();
     }
-  }
-
-  LexResult finish() {
-    store_pending();
-    return std::move(result_);
   }
 
   // A name as a slice of its line where the same bytes stand in it.
@@ -492,47 +395,55 @@ class Run {
       return name;
     }
     const std::size_t at = line.find(name);
-    return at != std::string_view::npos ? line.substr(at, name.size()) : session_.texts.keep_for(line, name);
+    return at != std::string_view::npos ? line.substr(at, name.size()) : context_.texts.keep_for(line, name);
   }
 
-  Session& session_;
+  RunContext& context_;
+  IncludedFiles& included_;
   const int include_depth_;
   LexResult result_;
-  KnownWords known_{session_.words};
+  KnownWords known_{context_.words};
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;
   std::string scratch_;  // the first word of a line, when it is no slice
-  // The last initialiser, stored at the next one, at an include or at the
-  // end, so that its slot has a line's time to come from memory.
   struct Pending {
     Variables::Name name;
     Value value;
     Tag tag;
   };
-  std::optional<Pending> pending_;
+  std::optional<Pending> pending_;  // the last initialiser, not yet stored
 };
 
 }  // namespace
 
-RecordingState& recording_state() {
-  static RecordingState state;
-  return state;
+const LexResult* IncludedFiles::find(std::string_view text) const {
+  const auto kept = by_text_.find(text.data());
+  return kept != by_text_.end() && kept->second.size == text.size() ? &kept->second.result : nullptr;
+}
+
+const LexResult& IncludedFiles::keep(std::string_view text, LexResult result) {
+  Kept& kept = by_text_.insert_or_assign(text.data(), Kept{text.size(), std::move(result)}).first->second;
+  return kept.result;
 }
 
 std::string_view value_text(std::string_view line, std::string_view command, TextStore& store) {
   // The usual line: the word at its start, then "(" and the value and ")"
   // at its end, the value holding no parenthesis and no byte that could
-  // begin the word. The rule below then finds no other occurrence, nothing
-  // to trim before the "(", and the value as the one piece.
+  // begin the word. The rule then finds no other occurrence, nothing to
+  // trim before the "(", and the value as the one piece.
   const std::size_t word = command.size();
   if (word != 0 && command.data() == line.data() && line.size() > word + 2 && line[word] == '(' &&
       line.back() == ')') {
     const std::string_view inside = line.substr(word + 1, line.size() - word - 2);
-    if (find_paren_or(inside, 0, command.front()) == std::string_view::npos) {
+    if (scan::find_paren_or(inside, 0, command.front()) == std::string_view::npos) {
       return inside;
     }
   }
-  std::string_view first;
+  return value_text_by_rule(line, command, store);
+}
+
+std::string_view value_text_by_rule(std::string_view line, std::string_view command, TextStore& store) {
+  std::string_view first = line.substr(line.size());  // an empty value is still a place in the line
   std::size_t pieces = 0;
   for_each_value_piece(line, command, [&](std::string_view piece) {
     if (pieces++ == 0) {
@@ -540,7 +451,7 @@ std::string_view value_text(std::string_view line, std::string_view command, Tex
     }
   });
   if (pieces <= 1) {
-    return first;  // the usual shape: a slice of the line
+    return first;  // a slice of the line
   }
   std::string joined;
   joined.reserve(line.size());
@@ -548,21 +459,8 @@ std::string_view value_text(std::string_view line, std::string_view command, Tex
   return store.keep_for(line, joined);
 }
 
-Lines Lexer::open_file(Session& session, const std::string& file) {
-  return Lines(text::left_trim(session.texts.file(file)));
-}
+Lines Lexer::open_file(const std::string& file) { return Lines(text::left_trim(context_.texts.file(file))); }
 
-std::optional<LexResult> Lexer::get_lexems(const Lines& strings, Session& session) {
-  return Run(session, 0).lex(strings);
-}
-
-std::uint64_t lexing_weight(const Lines& lines) {
-  std::uint64_t weight = 0;
-  lines.for_each([&weight](std::string_view line) {
-    weight += 1 + line.size() / bytes_per_unit;
-    return true;
-  });
-  return weight;
-}
+std::optional<LexResult> Lexer::lex(const Lines& lines) { return Run(context_, included_, 0).lex(lines); }
 
 }  // namespace line

@@ -9,8 +9,8 @@ void Statements::prepend(const Statements& front) {
   if (empty()) {
     last_end_ = front.last_end_;
   }
-  front_.prepend(front.back_.begin(), front.back_.end());
-  front_.prepend(front.front_.begin(), front.front_.end());
+  front_.insert(front_.begin(), front.back_.begin(), front.back_.end());
+  front_.insert(front_.begin(), front.front_.begin(), front.front_.end());
   count_ += front.count_;
 }
 

@@ -1,13 +1,14 @@
-// The statement list of a lexing run, packed: a script of a million lines
-// holds a million statements, and they should cost little beside its text.
+// The statement list of a lexing run.
+// Packed for the memory targets of the declarations and log rows of
+// bench/report.py: as plain records of 16 bytes the declarations row peaks at
+// 83.1 MiB against its 82.5, and the log row at 47.4 against its 48.6.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
-
-#include "lazy_deque.hpp"
 
 #include "words.hpp"
 
@@ -15,7 +16,8 @@ namespace line {
 
 // One statement: a command statement (its command word and value text) or
 // a declaration statement (its kind word and the variable's name), told
-// apart by the word. The text is a view into the session's store.
+// apart by the word. The text is a view into the run's text store, which
+// also tells the line it came from.
 struct Statement {
   const char* text_data;
   std::uint32_t text_size;
@@ -30,14 +32,11 @@ struct Statement {
 // end of the text before it, which for consecutive lines of one file is
 // short. An include puts the included file's statements in front of
 // everything collected before them, so the list grows at both ends: the
-// bytes put in front go to a list that grows at both ends, and the many
-// appended ones to an array behind it, which grows faster. The first
-// statement of a list gives its address whole, so that it reads the same
-// wherever the list ends up.
+// bytes put in front go to a deque, and the many appended ones to an array
+// behind it. The first statement of a list gives its address whole, so that
+// it reads the same wherever the list ends up.
 class Statements {
  public:
-  // Inline, with the numbers appended straight to the array: a statement
-  // is pushed for every line.
   void push_back(const Statement& statement) {
     const auto address = reinterpret_cast<std::uintptr_t>(statement.text_data);
     const bool whole = count_ == 0;
@@ -52,8 +51,6 @@ class Statements {
 
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  // Room for `bytes` bytes of appended statements.
-  void reserve(std::size_t bytes) { back_.reserve(bytes); }
   void shrink_to_fit() {
     front_.shrink_to_fit();
     back_.shrink_to_fit();
@@ -106,7 +103,7 @@ class Statements {
   }
   static std::uintptr_t from_zigzag(std::uint64_t z) { return static_cast<std::uintptr_t>((z >> 1) ^ (0 - (z & 1))); }
 
-  LazyDeque<unsigned char> front_;  // what was put in front
+  std::deque<unsigned char> front_;  // what was put in front
   std::vector<unsigned char> back_;  // what was appended, behind front_
   std::size_t count_ = 0;
   std::uintptr_t last_end_ = 0;  // where the text of the last statement ends

@@ -123,7 +123,7 @@ void VariableTable::release(std::uint32_t entry) {
   }
 }
 
-VariableTable::Name VariableTable::expect(std::string_view name) const {
+VariableTable::Name VariableTable::prefetch(std::string_view name) const {
   const std::uint32_t hash = hash_of(name);
   if (slots_.size() != 0) {
     __builtin_prefetch(&slots_[home_of(hash)]);

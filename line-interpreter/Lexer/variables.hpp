@@ -1,11 +1,9 @@
-// The variable table of the line dialect. A script of a million
-// declarations makes a million entries, so an entry is small: its name is a
-// view into the session's texts (which outlive every table), and a whole
-// number of 64 bits or a fraction sits in the entry itself; texts and wider
-// numbers live in side lists. Open addressing over one array of 32-bit
-// slots, each an entry's number and, in the bits that number leaves free,
-// more of its name's hash, so that most mismatches never reach an entry.
-// Each name's hash is kept in its entry, so that growing hashes no name again.
+// The variable table of the line dialect: each variable's value and type tag
+// by its exact name.
+// Hand-made for the declarations row of bench/report.py, where the library's
+// name map takes 2.2x as long: entries in insertion order, each with a view of
+// its name in the run's texts (which outlive every table) and a small number
+// or fraction in place, under 32-bit slots on large pages.
 #pragma once
 
 #include <cstddef>
@@ -26,24 +24,24 @@ namespace line {
 using Value = std::variant<std::string, arithmetic::Number>;
 
 // The type tag that a declaration gives its entry ("str", "int", "float");
-// no executor reads it.
+// it constrains nothing, and no statement reads it.
 enum class Tag : std::uint8_t { str, integer, floating };
 
 // The table itself, made at a table's first entry (below).
 class VariableTable {
  public:
-  // A name about to be assigned, hashed, with its slot on its way from
-  // memory while the caller works out the value.
+  // A name about to be assigned, hashed, with its slot fetched from memory
+  // while the caller works out the value.
   struct Name {
     std::string_view text;
     std::uint32_t hash;
   };
-  Name expect(std::string_view name) const;
+  Name prefetch(std::string_view name) const;
 
   // Stores the value under the name, replacing any entry of that name. The
   // name's bytes must stay put for as long as the table lives.
   void assign(const Name& name, Value value, Tag tag);
-  void assign(std::string_view name, Value value, Tag tag) { assign(expect(name), std::move(value), tag); }
+  void assign(std::string_view name, Value value, Tag tag) { assign(prefetch(name), std::move(value), tag); }
 
   // A copy of the value of that name, or nothing.
   std::optional<Value> value(std::string_view name) const;
@@ -119,8 +117,6 @@ class VariableTable {
   void drop_gone();
   void grow();
 
-  // On large pages: a table of a million names is probed at random, and
-  // on small pages nearly every probe would also miss the page tables.
   big_array::BigArray<Entry> entries_;        // in order of insertion, gone ones included until growing
   big_array::BigArray<std::uint8_t> kinds_;   // each entry's Kind, and its Tag in the high bits
   big_array::BigArray<std::uint32_t> slots_;  // slot words; a power of two of them, or none
@@ -151,8 +147,8 @@ class Variables {
   Variables& operator=(Variables&&) noexcept = default;
   ~Variables() = default;
 
-  Name expect(std::string_view name) const {
-    return table_ ? table_->expect(name) : Name{name, VariableTable::hash_of(name)};
+  Name prefetch(std::string_view name) const {
+    return table_ ? table_->prefetch(name) : Name{name, VariableTable::hash_of(name)};
   }
   void assign(const Name& name, Value value, Tag tag) { table().assign(name, std::move(value), tag); }
   void assign(std::string_view name, Value value, Tag tag) { table().assign(name, std::move(value), tag); }

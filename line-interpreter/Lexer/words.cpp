@@ -33,24 +33,24 @@ WordId builtin_command(std::string_view text) {
 
 Words::Words() {
   for (const std::string_view text : builtin_texts) {
-    numbers_.assign(text, static_cast<WordId>(texts_.size()));
+    numbers_.emplace(text, static_cast<WordId>(texts_.size()));
     texts_.push_back(text);
   }
 }
 
 WordId Words::intern(std::string_view word) {
-  if (const WordId* known = numbers_.find(word)) {
-    return *known;
+  if (const auto known = numbers_.find(word); known != numbers_.end()) {
+    return known->second;
   }
   const auto number = static_cast<WordId>(texts_.size());
   texts_.push_back(stored_.emplace_back(word));
-  numbers_.assign(word, number);
+  numbers_.emplace(word, number);
   return number;
 }
 
 std::optional<WordId> Words::find(std::string_view word) const {
-  if (const WordId* known = numbers_.find(word)) {
-    return *known;
+  if (const auto known = numbers_.find(word); known != numbers_.end()) {
+    return known->second;
   }
   return std::nullopt;
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "name_table.hpp"
+#include "name_map.hpp"
 
 namespace line {
 
@@ -37,9 +37,7 @@ enum Builtin : WordId {
 constexpr bool is_kind(WordId word) { return word <= float_kind; }
 constexpr bool is_builtin_command(WordId word) { return word >= include_word && word < builtin_count; }
 
-// No word: what a lookup gives for a text that names none. A plain number
-// rather than an empty optional, which the lexer's hottest path would pass
-// through memory.
+// No word: what a lookup gives for a text that names none.
 inline constexpr WordId no_word = ~WordId{0};
 
 // The built-in command word that `text` is, or no_word, without hashing it.
@@ -57,7 +55,7 @@ class Words {
  private:
   std::deque<std::string> stored_;  // words that are not static texts
   std::vector<std::string_view> texts_;
-  NameTable<WordId> numbers_;
+  NameMap<WordId> numbers_;
 };
 
 }  // namespace line

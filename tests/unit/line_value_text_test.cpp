@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Lexer/lexer.hpp"
+#include "Lexer/scan.hpp"
 #include "Lexer/text_store.hpp"
 
 namespace {
@@ -47,6 +48,30 @@ TEST(LineValueText, DropsOccurrencesThenTrimsThenDropsParentheses) {
         c.start >= 0 ? line.substr(static_cast<std::size_t>(c.start), separate.size()) : std::string_view(separate);
     line::TextStore store;
     EXPECT_EQ(line::value_text(line, word, store), c.value) << "line " << c.line << ", word " << c.word;
+    EXPECT_EQ(line::value_text_by_rule(line, word, store), c.value) << "line " << c.line << ", word " << c.word;
+  }
+}
+
+// The eight-bytes-at-once searches find what the byte-by-byte ones find,
+// from every start, with the byte sought at every place around the
+// eight-byte steps, and none at all.
+TEST(LineScan, AgreesWithPlainSearch) {
+  namespace scan = line::scan;
+  const std::string base(40, 'x');
+  for (const char sought : {' ', '(', ')', 'l', 'm', '\t', '\0', '\x80'}) {
+    for (std::size_t at = 0; at <= base.size(); ++at) {
+      std::string text = base;
+      if (at < text.size()) {
+        text[at] = sought;
+      }
+      const std::string_view view = text;
+      for (std::size_t from = 0; from <= view.size(); ++from) {
+        EXPECT_EQ(scan::find_space_or_paren(view, from), scan::plain::find_space_or_paren(view, from))
+            << int{sought} << " at " << at << " from " << from;
+        EXPECT_EQ(scan::find_paren_or(view, from, 'l'), scan::plain::find_paren_or(view, from, 'l'))
+            << int{sought} << " at " << at << " from " << from;
+      }
+    }
   }
 }
 

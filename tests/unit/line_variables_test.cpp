@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
 #include <deque>
 #include <string>
 #include <string_view>
 
-#include "Lexer/variables.hpp"
+#include "Lexer/model.hpp"
+#include "name_map.hpp"
 
 namespace {
 
@@ -14,7 +17,7 @@ using line::Value;
 using line::Variables;
 using line::arithmetic::Number;
 
-// Names live in a store of their own, as the session's texts do.
+// Names live in a store of their own, as the run's texts do.
 std::string_view keep(std::deque<std::string>& names, std::string name) { return names.emplace_back(std::move(name)); }
 
 std::string name_of(int i) {
@@ -118,6 +121,56 @@ TEST(LineVariables, MergeMissingKeepsOwnEntries) {
   own.merge_missing(Variables(empty_copy));
   EXPECT_EQ(own.size(), 2u);
   EXPECT_FALSE(empty_copy.contains("a"));
+}
+
+// The hand-made table against the library's map on a long run of random
+// assigns, erases and merges over a few hundred names: every name reads the
+// same from both, through growths and erased slots.
+TEST(LineVariables, AgreesWithNameMap) {
+  std::deque<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    keep(names, name_of(i));
+  }
+  NameMap<std::pair<Value, Tag>> reference;
+  Variables table;
+  std::mt19937 random(17);
+  const auto pick = [&] { return std::string_view(names[random() % names.size()]); };
+  for (int step = 0; step < 20000; ++step) {
+    const std::string_view name = pick();
+    const auto choice = random() % 10;
+    if (choice < 6) {
+      const Value value = choice < 3 ? Value{Number{std::int64_t{step}}} : Value{std::to_string(step)};
+      const Tag tag = static_cast<Tag>(choice % 3);
+      table.assign(name, value, tag);
+      reference.insert_or_assign(std::string(name), std::pair{value, tag});
+    } else if (choice < 9) {
+      EXPECT_EQ(table.erase(name), reference.erase(std::string(name)) == 1) << name;
+    } else {
+      Variables other;
+      other.assign(pick(), Value{std::string("merged")}, Tag::str);
+      other.assign(pick(), Value{Number{0.5}}, Tag::floating);
+      for (const std::string_view merged : {pick(), pick()}) {
+        other.assign(merged, Value{Number{mpz_class("123456789012345678901")}}, Tag::integer);
+      }
+      Variables copy = other;
+      for (const std::string& each : names) {
+        if (copy.contains(each)) {
+          reference.try_emplace(each, std::pair{*copy.value(each), *copy.tag(each)});
+        }
+      }
+      table.merge_missing(std::move(other));
+    }
+  }
+  EXPECT_EQ(table.size(), reference.size());
+  for (const std::string& name : names) {
+    const auto found = reference.find(name);
+    if (found == reference.end()) {
+      EXPECT_FALSE(table.contains(name)) << name;
+      continue;
+    }
+    EXPECT_EQ(table.value(name), found->second.first) << name;
+    EXPECT_EQ(table.tag(name), found->second.second) << name;
+  }
 }
 
 }  // namespace
