@@ -1,0 +1,60 @@
+// What the lexer hands the executor: the token list and the variable table,
+// as plain records and tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialect.hpp"
+#include "name_map.hpp"
+#include "source_text.hpp"
+
+namespace semicolon {
+
+enum class Kind : std::uint8_t { command, string, number, undefined };
+
+// A command token (a keyword) or a value token: a string, a whole number or
+// an undefined text, which LOG takes for a variable's name.
+struct Token {
+  Kind kind = Kind::command;
+  const Keyword* keyword = nullptr;  // a command's row of the keyword table
+  std::string_view text;             // a value's text; a number's digits in normal form
+  std::size_t at = 0;                // where its statement's first character that is not white space lies in the source
+};
+
+// "string", "number" or "undefined" for a value; "func" for a command.
+std::string_view type_name(Kind kind);
+
+// The tokens in order, with what their texts lie in: the source, or the
+// texts that the lexer built.
+struct TokenList {
+  std::shared_ptr<const source_text::Text> source;
+  std::string file;  // the path as given; empty for a text that no file holds
+  std::vector<Token> tokens;
+  std::deque<std::string> built;  // a deque: its strings stay where they are as it grows
+};
+
+// A declared variable: its value slot (always text) and its type tag.
+struct Variable {
+  std::string value;
+  std::string_view tag;  // the keyword table's text, which outlives the table
+};
+
+// No variable stands for the bare whole number 123 that the plus-pair rule
+// stores: an entry without value slot or tag, so reading or writing it fails.
+using Entry = std::optional<Variable>;
+
+using Variables = NameMap<Entry>;
+
+struct LexResult {
+  TokenList lexems;
+  Variables variables;
+};
+
+}  // namespace semicolon
