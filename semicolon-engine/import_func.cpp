@@ -110,6 +110,9 @@ class Lexing {
       : dialect_(dialect), keywords_(keyword_rows(dialect.dictionary)), source_(source->view()) {
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
+    // A statement takes at least two bytes and makes at most two tokens;
+    // room never used costs no memory.
+    result_.lexems.tokens.reserve(source_.size() + 16);
   }
 
   Outcome process(std::string_view segment);

@@ -82,7 +82,7 @@ void Executor::silent(std::string_view subject, std::string_view reason) {
 }
 
 Next Executor::position(std::size_t i) {
-  const std::vector<Token>& tokens = lexems_.tokens;
+  const auto& tokens = lexems_.tokens;
   const Token& token = tokens[i];
   at_ = token.at;
   if (token.kind != Kind::command) {
