@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -93,6 +94,28 @@ std::size_t last_line(std::string_view source) {
   return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
+// Line numbers of places in the source met front to back, counted on the
+// way, so that the whole text is counted once.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view source) : source_(source) {}
+
+  // Lines past the 32-bit range all count as the last line in it.
+  std::uint32_t line_at(const char* place) {
+    const auto offset = static_cast<std::size_t>(place - source_.data());
+    const auto begin = source_.begin();
+    line_ += static_cast<std::size_t>(std::count(begin + static_cast<std::ptrdiff_t>(counted_),
+                                                 begin + static_cast<std::ptrdiff_t>(offset), '\n'));
+    counted_ = offset;
+    return static_cast<std::uint32_t>(std::min<std::size_t>(line_, UINT32_MAX));
+  }
+
+ private:
+  std::string_view source_;
+  std::size_t counted_ = 0;
+  std::size_t line_ = 1;
+};
+
 // Position of the first row of the table that spells each word exactly.
 NameMap<std::size_t> keyword_rows(const Dictionary& dictionary) {
   NameMap<std::size_t> rows;
@@ -106,8 +129,10 @@ class Lexing {
  public:
   enum class Outcome { go_on, ended, rejected };
 
-  Lexing(const Dialect& dialect, std::shared_ptr<const source_text::Text> source, std::string file)
-      : dialect_(dialect), keywords_(keyword_rows(dialect.dictionary)), source_(source->view()) {
+  Lexing(const Dialect& dialect, std::shared_ptr<const source_text::Text> source, std::string file,
+         bool counting_lines)
+      : dialect_(dialect), keywords_(keyword_rows(dialect.dictionary)), source_(source->view()), lines_(source_),
+        counting_lines_(counting_lines) {
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
     // A statement takes at least two bytes and makes at most two tokens;
@@ -126,16 +151,20 @@ class Lexing {
   bool value_text(std::string_view segment, std::string_view command_word, std::string_view& value);
   void add_value_token(std::string_view value, bool built);
   void declare(const Keyword& declaration, const Words& words);
+  void expect_more(const char* at);
   void plus_pair(const Words& words);
 
   const Dialect& dialect_;
   const NameMap<std::size_t> keywords_;
   LexResult result_;
   std::string_view source_;
-  std::size_t at_ = 0;  // where the statement being lexed begins
+  LineCounter lines_;
+  const bool counting_lines_;  // only for reports
+  std::uint32_t line_ = 0;     // the line of the statement being lexed, when counted
   // Reused from segment to segment: most statements then allocate nothing.
   std::string value_;
   std::string scratch_;
+  std::size_t next_estimate_ = 1024;  // the table's size at which to estimate again
 };
 
 // A text in `value_` (built) is moved to the list's own texts; any other
@@ -145,7 +174,7 @@ void Lexing::add(Kind kind, std::string_view text, bool built) {
   if (built) {
     text = lexems.built.emplace_back(std::move(value_));
   }
-  lexems.tokens.push_back(Token{kind, nullptr, text, at_});
+  lexems.tokens.push_back(Token{text, line_, kind, Role::inert});
 }
 
 // The segment with every occurrence of the command word made one space,
@@ -213,8 +242,23 @@ void Lexing::declare(const Keyword& declaration, const Words& words) {
   if (words.count < 4) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
   }
-  result_.variables.insert_or_assign(std::string(words.word[1]),
-                                     Variable{std::string(unquoted(words.word[3], scratch_)), declaration.tag});
+  Variables& variables = result_.variables;
+  variables.insert_or_assign(std::string(words.word[1]),
+                             Variable{std::string(unquoted(words.word[3], scratch_)), declaration.tag});
+  if (variables.size() == next_estimate_) {
+    expect_more(words.word[1].data());
+  }
+}
+
+// A script that declares names at a steady rate would have its table
+// rebuilt at every doubling: the rate so far tells how many are coming,
+// and the table takes room for them at once. Room that is never filled
+// costs address space only.
+void Lexing::expect_more(const char* at) {
+  const std::size_t names = result_.variables.size();
+  next_estimate_ = 2 * names;
+  const auto read = static_cast<double>(at - source_.data()) + 1;
+  result_.variables.reserve(static_cast<std::size_t>(static_cast<double>(names) * static_cast<double>(source_.size()) / read));
 }
 
 // Two known names with a spaced "+" between them store the bare number 123
@@ -237,13 +281,13 @@ void Lexing::plus_pair(const Words& words) {
 Lexing::Outcome Lexing::process(std::string_view segment) {
   const Words words = split_words(segment);
   const std::string_view command_word = text::left_trim(words.word[0]);
-  // The statement begins at its first character that is not white space.
-  const char* begin = command_word.empty() ? text::left_trim(segment).data() : command_word.data();
-  at_ = static_cast<std::size_t>(begin - source_.data());
+  if (counting_lines_) {  // a statement begins at its first character that is not white space
+    line_ = lines_.line_at(text::left_trim(segment).data());
+  }
   const auto row = keywords_.find(command_word);
   const Keyword* keyword = row != keywords_.end() ? &dialect_.dictionary.func[row->second] : nullptr;
   if (keyword != nullptr) {
-    result_.lexems.tokens.push_back(Token{Kind::command, keyword, {}, at_});
+    result_.lexems.tokens.push_back(Token{keyword->word, line_, Kind::command, keyword->role});
   } else if (!passed_over(command_word)) {
     console::print("Command " + std::string(command_word) + " not found!");
     return Outcome::rejected;
@@ -268,7 +312,7 @@ Lexing::Outcome Lexing::process(std::string_view segment) {
 std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<const source_text::Text> text,
                                     Diagnostics& diagnostics, std::string file) {
   const std::string_view source = text->view();
-  Lexing lexing(dialect, std::move(text), file);
+  Lexing lexing(dialect, std::move(text), file, diagnostics.wanted());
   std::string_view rest = text::left_trim(source);
   for (bool last = false; !last;) {
     const std::size_t end = rest.find(';');

@@ -23,10 +23,12 @@ enum class Kind : std::uint8_t { command, string, number, undefined };
 // A command token (a keyword) or a value token: a string, a whole number or
 // an undefined text, which LOG takes for a variable's name.
 struct Token {
+  std::string_view text;  // a command's keyword as the table spells it; a value's text, a number's digits in normal form
+  // The line of its statement's first character that is not white space,
+  // for reports; 0 when none are wanted.
+  std::uint32_t line = 0;
   Kind kind = Kind::command;
-  const Keyword* keyword = nullptr;  // a command's row of the keyword table
-  std::string_view text;             // a value's text; a number's digits in normal form
-  std::size_t at = 0;                // where its statement's first character that is not white space lies in the source
+  Role role = Role::inert;  // a command's keyword's role
 };
 
 // "string", "number" or "undefined" for a value; "func" for a command.

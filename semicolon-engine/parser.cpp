@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "console.hpp"
@@ -9,26 +9,6 @@ namespace semicolon {
 
 namespace {
 
-// Line numbers of places in the source met front to back, counted on the
-// way, so that the whole text is counted once.
-class LineCounter {
- public:
-  explicit LineCounter(std::string_view source) : source_(source) {}
-
-  std::size_t line_at(std::size_t offset) {
-    const auto begin = source_.begin();
-    line_ += static_cast<std::size_t>(std::count(begin + static_cast<std::ptrdiff_t>(counted_),
-                                                 begin + static_cast<std::ptrdiff_t>(offset), '\n'));
-    counted_ = offset;
-    return line_;
-  }
-
- private:
-  std::string_view source_;
-  std::size_t counted_ = 0;
-  std::size_t line_ = 1;
-};
-
 // What a position tells the walk: go on with the next one, or stop.
 enum class Next { position, stop };
 
@@ -36,8 +16,7 @@ enum class Next { position, stop };
 class Executor {
  public:
   Executor(const TokenList& lexems, Variables& variables, Diagnostics& diagnostics)
-      : lexems_(lexems), variables_(variables), diagnostics_(diagnostics),
-        lines_(lexems.source ? lexems.source->view() : std::string_view{}) {}
+      : lexems_(lexems), variables_(variables), diagnostics_(diagnostics) {}
 
   // Token i of the list, which acts with the token after it.
   Next position(std::size_t i);
@@ -53,8 +32,7 @@ class Executor {
   const TokenList& lexems_;
   Variables& variables_;
   Diagnostics& diagnostics_;
-  LineCounter lines_;
-  std::size_t at_ = 0;  // where the statement of the token acting lies in the source
+  std::uint32_t line_ = 0;  // the line of the statement of the token acting
   std::string_view keyword_;
 };
 
@@ -77,25 +55,25 @@ bool acts(Role role) { return role == Role::log || role == Role::input || role =
 
 void Executor::silent(std::string_view subject, std::string_view reason) {
   if (diagnostics_.wanted()) {
-    diagnostics_.report(Position{lexems_.file, lines_.line_at(at_)}, subject, reason);
+    diagnostics_.report(Position{lexems_.file, line_}, subject, reason);
   }
 }
 
 Next Executor::position(std::size_t i) {
   const auto& tokens = lexems_.tokens;
   const Token& token = tokens[i];
-  at_ = token.at;
+  line_ = token.line;
   if (token.kind != Kind::command) {
     if (i == 0 || tokens[i - 1].kind != Kind::command) {  // else the command before it took it as its value
       silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
     }
     return Next::position;
   }
-  const Role role = token.keyword->role;
+  const Role role = token.role;
   if (!acts(role)) {
     return Next::position;  // the lexer's work, or none
   }
-  keyword_ = token.keyword->word;
+  keyword_ = token.text;
   if (i + 1 == tokens.size() || tokens[i + 1].kind == Kind::command) {
     silent(keyword_, "no value follows");
     return Next::position;  // a command acts only on the value token right after it

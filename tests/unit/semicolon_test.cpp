@@ -22,7 +22,7 @@ const semicolon::Dialect& core = core_keyword_set::dialect;
 
 std::string describe(const semicolon::Token& token) {
   if (token.kind == semicolon::Kind::command) {
-    return "func " + std::string(token.keyword->word);
+    return "func " + std::string(token.text);
   }
   if (token.kind == semicolon::Kind::number) {
     return "number " + std::string(token.text);
