@@ -69,7 +69,7 @@ char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& length) 
 }
 
 bool is_white_space(char32_t c) {
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85) {
+  if ((c < 0x80 && is_ascii_white_space(static_cast<unsigned char>(c))) || c == 0x85) {
     return true;
   }
   if (c < 0x80) {

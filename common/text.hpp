@@ -21,16 +21,23 @@ bool is_white_space(char32_t c);
 bool is_non_word_char(char32_t c);
 bool has_non_word_char(std::string_view text);
 
-// Inline, since most texts begin with a printable ASCII byte and there is
-// nothing to trim: the lexers ask for every line. The rest of the work is
-// left_trim_white_space's.
+// The white space of ASCII: tab, line feed, vertical tab, form feed,
+// carriage return, the four information separators and the space.
+constexpr bool is_ascii_white_space(unsigned char c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+}
+
+// Inline, since most texts begin with a few bytes of ASCII, mostly none to
+// trim: the lexers ask for every line. From the first byte beyond ASCII on,
+// the work is left_trim_white_space's.
 std::string_view left_trim_white_space(std::string_view text);
 inline std::string_view left_trim(std::string_view text) {
-  if (text.empty()) {
-    return text;
+  std::size_t i = 0;
+  while (i < text.size() && is_ascii_white_space(static_cast<unsigned char>(text[i]))) {
+    ++i;
   }
-  const auto first = static_cast<unsigned char>(text.front());
-  return first > ' ' && first < 0x80 ? text : left_trim_white_space(text);
+  text.remove_prefix(i);
+  return !text.empty() && static_cast<unsigned char>(text.front()) >= 0x80 ? left_trim_white_space(text) : text;
 }
 
 // Whether two short texts are equal, compared byte by byte: the lexers
