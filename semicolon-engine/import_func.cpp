@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console.hpp"
+#include "scan.hpp"
 #include "text.hpp"
 #include "whole_number.hpp"
 
@@ -31,28 +32,6 @@ bool is_comment(SkipRule rule, std::string_view segment) {
   std::size_t first = 0;
   text::decode_at(segment, 0, first);
   return first < segment.size() && segment[first] == '/';
-}
-
-// The command word and the three words after it are all that any rule
-// reads, so a huge statement is never cut whole.
-struct Words {
-  std::array<std::string_view, 4> word;
-  std::size_t count = 0;
-};
-
-Words split_words(std::string_view segment) {
-  Words words;
-  std::size_t start = 0;
-  while (words.count < words.word.size() - 1) {
-    const std::size_t space = segment.find(' ', start);
-    if (space == std::string_view::npos) {
-      break;
-    }
-    words.word[words.count++] = segment.substr(start, space - start);
-    start = space + 1;
-  }
-  words.word[words.count++] = segment.substr(start, segment.find(' ', start) - start);
-  return words;
 }
 
 // The text without its double quotes: a view of it when they stand only at
@@ -129,6 +108,9 @@ class Lexing {
  public:
   enum class Outcome { go_on, ended, rejected };
 
+  using Segment = scan::Segment;
+  using Words = scan::Words;
+
   Lexing(const Dialect& dialect, std::shared_ptr<const source_text::Text> source, std::string file,
          bool counting_lines)
       : dialect_(dialect), keywords_(keyword_rows(dialect.dictionary)), source_(source->view()), lines_(source_),
@@ -140,7 +122,7 @@ class Lexing {
     result_.lexems.tokens.reserve(source_.size() + 16);
   }
 
-  Outcome process(std::string_view segment);
+  Outcome process(const Segment& segment);
   LexResult take() { return std::move(result_); }
 
  private:
@@ -148,9 +130,9 @@ class Lexing {
     return dialect_.passes_over_blank_or_hash && (command_word.empty() || command_word.front() == '#');
   }
   void add(Kind kind, std::string_view text, bool built);
-  bool value_text(std::string_view segment, std::string_view command_word, std::string_view& value);
-  void add_value_token(std::string_view value, bool built);
-  void declare(const Keyword& declaration, const Words& words);
+  bool value_text(const Segment& segment, std::string_view command_word, std::string_view& value);
+  void add_value_token(const Segment& segment, std::string_view value, bool built);
+  void declare(const Keyword& declaration, const Segment& segment);
   void expect_more(const char* at);
   void plus_pair(const Words& words);
 
@@ -181,12 +163,13 @@ void Lexing::add(Kind kind, std::string_view text, bool built) {
 // left-trimmed: the rest of the statement after its command word. A view of
 // the segment when the word does not come again, which is the rule; else
 // built in value_ (true).
-bool Lexing::value_text(std::string_view segment, std::string_view command_word, std::string_view& value) {
-  std::string_view from = segment;
+bool Lexing::value_text(const Segment& segment, std::string_view command_word, std::string_view& value) {
+  std::string_view from = segment.text;
   if (!command_word.empty()) {
     // The word's first occurrence is the word itself: only white space stands before it.
-    from = segment.substr(static_cast<std::size_t>(command_word.data() + command_word.size() - segment.data()));
-    if (text::find(from, command_word) == std::string_view::npos) {
+    const auto after = static_cast<std::size_t>(command_word.data() + command_word.size() - segment.text.data());
+    from = segment.text.substr(after);
+    if (!scan::occurs(segment, after, command_word)) {
       value = text::left_trim(from);
       return false;
     }
@@ -202,11 +185,13 @@ bool Lexing::value_text(std::string_view segment, std::string_view command_word,
 // reads as a whole number is a number in normal form; any other is
 // undefined. A string of nothing but white space, or an empty value, makes
 // no token.
-void Lexing::add_value_token(std::string_view value, bool built) {
-  if (value.find('"') != std::string_view::npos) {
+void Lexing::add_value_token(const Segment& segment, std::string_view value, bool built) {
+  if (built ? value.find('"') != std::string_view::npos : scan::holds_quote(segment, value)) {
     if (built) {
       std::erase(value_, '"');  // in place: the value may be most of a huge file
       value = value_;
+    } else if (const auto inside = scan::inside_quotes(segment, value)) {
+      value = *inside;
     } else {
       value = unquoted(value, value_);
       built = value.data() == value_.data();
@@ -232,7 +217,8 @@ void Lexing::add_value_token(std::string_view value, bool built) {
 // A declaration "WORD NAME equ VALUE" stores VALUE's fourth word, without
 // its double quotes, under NAME with the row's type tag; its initialiser is
 // never evaluated. Another third word declares nothing.
-void Lexing::declare(const Keyword& declaration, const Words& words) {
+void Lexing::declare(const Keyword& declaration, const Segment& segment) {
+  const Words& words = segment.words;
   if (words.count < 3) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
   }
@@ -244,7 +230,9 @@ void Lexing::declare(const Keyword& declaration, const Words& words) {
   }
   Variables& variables = result_.variables;
   variables.insert_or_assign(std::string(words.word[1]),
-                             Variable{std::string(unquoted(words.word[3], scratch_)), declaration.tag});
+                             Variable{std::string(scan::holds_quote(segment, words.word[3]) ? unquoted(words.word[3], scratch_)
+                                                                                            : words.word[3]),
+                                      declaration.tag});
   if (variables.size() == next_estimate_) {
     expect_more(words.word[1].data());
   }
@@ -278,11 +266,11 @@ void Lexing::plus_pair(const Words& words) {
   console::print("123");
 }
 
-Lexing::Outcome Lexing::process(std::string_view segment) {
-  const Words words = split_words(segment);
+Lexing::Outcome Lexing::process(const Segment& segment) {
+  const Words& words = segment.words;
   const std::string_view command_word = text::left_trim(words.word[0]);
   if (counting_lines_) {  // a statement begins at its first character that is not white space
-    line_ = lines_.line_at(text::left_trim(segment).data());
+    line_ = lines_.line_at(text::left_trim(segment.text).data());
   }
   const auto row = keywords_.find(command_word);
   const Keyword* keyword = row != keywords_.end() ? &dialect_.dictionary.func[row->second] : nullptr;
@@ -295,10 +283,10 @@ Lexing::Outcome Lexing::process(std::string_view segment) {
   // A command word passed over does nothing more, like an inert keyword.
   std::string_view value;
   const bool built = value_text(segment, command_word, value);
-  add_value_token(value, built);
+  add_value_token(segment, value, built);
   const Role role = keyword != nullptr ? keyword->role : Role::inert;
   if (role == Role::declaration) {
-    declare(*keyword, words);
+    declare(*keyword, segment);
   }
   if (dialect_.plus_pair) {
     plus_pair(words);
@@ -310,16 +298,13 @@ Lexing::Outcome Lexing::process(std::string_view segment) {
 // the last ";" one more; lexing ends after the statement of an ending
 // keyword.
 std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<const source_text::Text> text,
-                                    Diagnostics& diagnostics, std::string file) {
+                                    Diagnostics& diagnostics, std::string file, scan::Path path) {
   const std::string_view source = text->view();
   Lexing lexing(dialect, std::move(text), file, diagnostics.wanted());
-  std::string_view rest = text::left_trim(source);
-  for (bool last = false; !last;) {
-    const std::size_t end = rest.find(';');
-    last = end == std::string_view::npos;
-    const std::string_view segment = rest.substr(0, end);
-    rest.remove_prefix(last ? rest.size() : end + 1);
-    if (is_comment(dialect.skip, segment)) {
+  scan::Cutter cutter(source, path);
+  scan::Segment segment;
+  while (cutter.next(segment)) {
+    if (is_comment(dialect.skip, segment.text)) {
       continue;
     }
     switch (lexing.process(segment)) {
@@ -348,11 +333,11 @@ std::string_view type_name(Kind kind) {
 }
 
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Diagnostics& diagnostics,
-                                  std::string file) {
+                                  std::string file, scan::Path path) {
   std::unique_ptr<char[]> bytes(new char[source.size()]);  // the web build's library has no make_unique_for_overwrite
   std::copy(source.begin(), source.end(), bytes.get());
   return lex_source(dialect, std::make_shared<const source_text::Text>(std::move(bytes), 0, source.size()),
-                    diagnostics, std::move(file));
+                    diagnostics, std::move(file), path);
 }
 
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source) {
@@ -362,7 +347,7 @@ std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view sourc
 
 std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path, Diagnostics& diagnostics) {
   return lex_source(dialect, std::make_shared<const source_text::Text>(source_text::read_text(path)), diagnostics,
-                    path);
+                    path, scan::Path::masks);
 }
 
 }  // namespace semicolon

@@ -10,6 +10,7 @@
 #include "diagnostics.hpp"
 #include "failure.hpp"
 #include "model.hpp"
+#include "scan.hpp"
 
 namespace semicolon {
 
@@ -26,9 +27,11 @@ class LexError : public Failure {
 std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path, Diagnostics& diagnostics);
 
 // The same on a script's text, once its line ends are line feeds; the
-// result keeps a copy of the text, and `file` names it in reports.
+// result keeps a copy of the text, and `file` names it in reports. `path`
+// says how the segments are read: the fuzz target lexes each input both
+// ways and holds the results to be the same.
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Diagnostics& diagnostics,
-                                  std::string file = "");
+                                  std::string file = "", scan::Path path = scan::Path::masks);
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source);
 
 // Walks the tokens once against the variables, each command acting as the
