@@ -18,7 +18,10 @@ namespace {
 // How each keyword set tells a comment: the full set skips a segment that
 // is empty or begins with "#"; the core set one that is empty or has "/" as
 // its first or second character (a character, not a byte). The segment is
-// taken untrimmed, so a sign after a line feed or a space does not count.
+// taken untrimmed, so a sign after a line feed or a space makes no comment:
+// in the full set such a statement's command word, empty or "#...", is then
+// passed over (Lexing::passed_over), and the rest of it still makes a value
+// token.
 bool is_comment(SkipRule rule, std::string_view segment) {
   if (segment.empty()) {
     return true;
@@ -117,15 +120,17 @@ class Lexing {
         counting_lines_(counting_lines) {
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
-    // A statement takes at least two bytes and makes at most two tokens;
-    // room never used costs no memory.
-    result_.lexems.tokens.reserve(source_.size() + 16);
+    // About a token for every two bytes at most; room never used costs no
+    // memory.
+    result_.lexems.tokens.reserve(source_.size() / 2 + 16);
   }
 
   Outcome process(const Segment& segment);
   LexResult take() { return std::move(result_); }
 
  private:
+  // An empty command word, or one that begins with "#", makes no command
+  // token in the full set, and no message.
   bool passed_over(std::string_view command_word) const {
     return dialect_.passes_over_blank_or_hash && (command_word.empty() || command_word.front() == '#');
   }

@@ -225,6 +225,42 @@ TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
   EXPECT_EQ(core_lexed.printed, "");
 }
 
+// The segments are read through 64-byte masks where a statement fits in
+// one window and by search otherwise; statements that straddle a window's
+// edge at every offset lex alike both ways.
+TEST(SemicolonScan, MasksAndSearchLexAlike) {
+  const char* statements[] = {"LOG \"a\"b\";", "LOG \"quoted\";", "LOG x LOG y;", "_str v equ \"w\"x;",
+                              "LOG a + b;", "# two words;", " LOG 1;", "LOG;", "LOG 007;"};
+  for (std::size_t pad = 0; pad < 70; ++pad) {
+    std::string source = "_str a equ 1;_str b equ 2;" + std::string(pad, '\n');
+    for (const char* statement : statements) {
+      source += statement;
+    }
+    source += std::string(pad, 'x') + " 1;END;";
+    NullDiagnostics none;
+    testing::internal::CaptureStdout();
+    const auto masks = lex_text(full, source, none, "", semicolon::scan::Path::masks);
+    const auto search = lex_text(full, source, none, "", semicolon::scan::Path::search);
+    console::flush();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(masks.has_value(), search.has_value()) << pad;
+    if (!masks) {
+      continue;
+    }
+    std::vector<std::string> a;
+    std::vector<std::string> b;
+    for (const auto& token : masks->lexems.tokens) {
+      a.push_back(describe(token));
+    }
+    for (const auto& token : search->lexems.tokens) {
+      b.push_back(describe(token));
+    }
+    EXPECT_EQ(a, b) << pad;
+    EXPECT_EQ(masks->variables.size(), search->variables.size()) << pad;
+    EXPECT_EQ(masks->variables.find("v")->second->value, "wx") << pad;
+  }
+}
+
 // Lexing finds most names that a LOG gives; the others, declared further
 // down, are looked up by the walk.
 TEST(SemicolonExecutor, ManyDeclarationsAreFoundFromAnywhere) {
