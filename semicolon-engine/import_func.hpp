@@ -20,6 +20,9 @@ class LexError : public Failure {
   using Failure::Failure;
 };
 
+// "string", "number" or "undefined" for a value; "func" for a command.
+std::string_view type_name(Kind kind);
+
 // Reads and lexes the script at `path`, relative to the working directory.
 // No result when the script holds a command word outside the keyword table
 // or has no ending keyword. Throws source_text::SourceError when the file

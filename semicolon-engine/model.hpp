@@ -31,9 +31,6 @@ struct Token {
   Role role = Role::inert;  // a command's keyword's role
 };
 
-// "string", "number" or "undefined" for a value; "func" for a command.
-std::string_view type_name(Kind kind);
-
 // The tokens in order, with what their texts lie in: the source, or the
 // texts that the lexer built.
 struct TokenList {
