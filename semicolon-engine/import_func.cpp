@@ -98,13 +98,14 @@ class LineCounter {
   std::size_t line_ = 1;
 };
 
-// Position of the first row of the table that spells each word exactly.
-NameMap<std::size_t> keyword_rows(const Dictionary& dictionary) {
-  NameMap<std::size_t> rows;
-  for (std::size_t row = 0; row < dictionary.func.size(); ++row) {
-    rows.emplace(std::string(dictionary.func[row].word), row);  // a later row of the same word is never found
+// The first row of the table that spells the word exactly, or none.
+const Keyword* find_keyword(const Dictionary& dictionary, std::string_view word) {
+  for (const Keyword& row : dictionary.func) {
+    if (text::same_short(row.word, word)) {
+      return &row;
+    }
   }
-  return rows;
+  return nullptr;
 }
 
 class Lexing {
@@ -116,7 +117,7 @@ class Lexing {
 
   Lexing(const Dialect& dialect, std::shared_ptr<const source_text::Text> source, std::string file,
          bool counting_lines)
-      : dialect_(dialect), keywords_(keyword_rows(dialect.dictionary)), source_(source->view()), lines_(source_),
+      : dialect_(dialect), source_(source->view()), lines_(source_),
         counting_lines_(counting_lines) {
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
@@ -138,11 +139,9 @@ class Lexing {
   bool value_text(const Segment& segment, std::string_view command_word, std::string_view& value);
   void add_value_token(const Segment& segment, std::string_view value, bool built);
   void declare(const Keyword& declaration, const Segment& segment);
-  void expect_more(const char* at);
   void plus_pair(const Words& words);
 
   const Dialect& dialect_;
-  const NameMap<std::size_t> keywords_;
   LexResult result_;
   std::string_view source_;
   LineCounter lines_;
@@ -151,7 +150,6 @@ class Lexing {
   // Reused from segment to segment: most statements then allocate nothing.
   std::string value_;
   std::string scratch_;
-  std::size_t next_estimate_ = 1024;  // the table's size at which to estimate again
 };
 
 // A text in `value_` (built) is moved to the list's own texts; any other
@@ -233,25 +231,9 @@ void Lexing::declare(const Keyword& declaration, const Segment& segment) {
   if (words.count < 4) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
   }
-  Variables& variables = result_.variables;
-  variables.insert_or_assign(std::string(words.word[1]),
-                             Variable{std::string(scan::holds_quote(segment, words.word[3]) ? unquoted(words.word[3], scratch_)
-                                                                                            : words.word[3]),
-                                      declaration.tag});
-  if (variables.size() == next_estimate_) {
-    expect_more(words.word[1].data());
-  }
-}
-
-// A script that declares names at a steady rate would have its table
-// rebuilt at every doubling: the rate so far tells how many are coming,
-// and the table takes room for them at once. Room that is never filled
-// costs address space only.
-void Lexing::expect_more(const char* at) {
-  const std::size_t names = result_.variables.size();
-  next_estimate_ = 2 * names;
-  const auto read = static_cast<double>(at - source_.data()) + 1;
-  result_.variables.reserve(static_cast<std::size_t>(static_cast<double>(names) * static_cast<double>(source_.size()) / read));
+  const std::string_view value = words.word[3];
+  const std::string_view unquoted_value = scan::holds_quote(segment, value) ? unquoted(value, scratch_) : value;
+  result_.variables.insert_or_assign(std::string(words.word[1]), Variable{std::string(unquoted_value), declaration.tag});
 }
 
 // Two known names with a spaced "+" between them store the bare number 123
@@ -277,8 +259,7 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
   if (counting_lines_) {  // a statement begins at its first character that is not white space
     line_ = lines_.line_at(text::left_trim(segment.text).data());
   }
-  const auto row = keywords_.find(command_word);
-  const Keyword* keyword = row != keywords_.end() ? &dialect_.dictionary.func[row->second] : nullptr;
+  const Keyword* keyword = find_keyword(dialect_.dictionary, command_word);
   if (keyword != nullptr) {
     result_.lexems.tokens.push_back(Token{keyword->word, line_, Kind::command, keyword->role});
   } else if (!passed_over(command_word)) {
