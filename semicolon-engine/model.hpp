@@ -36,7 +36,7 @@ struct Token {
 struct TokenList {
   std::shared_ptr<const source_text::Text> source;
   std::string file;  // the path as given; empty for a text that no file holds
-  // Large pages: semicolon LOG 1.6x faster (0.18 s to 0.11 s).
+  // Large pages: semicolon LOG 1.56x faster (0.125 s to 0.080 s).
   std::vector<Token, LargePageAllocator<Token>> tokens;
   std::deque<std::string> built;  // a deque: its strings stay where they are as it grows
 };
@@ -51,7 +51,7 @@ struct Variable {
 // stores: an entry without value slot or tag, so reading or writing it fails.
 using Entry = std::optional<Variable>;
 
-// Large pages: semicolon declarations 2.1x faster (0.80 s to 0.37 s).
+// Large pages, here and for the tokens: semicolon declarations 1.76x faster (0.72 s to 0.41 s).
 using Variables = NameMap<Entry, LargePageAllocator<std::pair<const std::string, Entry>>>;
 
 struct LexResult {

@@ -4,8 +4,8 @@
 // or from bit masks of the ";", space and double-quote bytes of each 64-byte
 // block, learnt once as the cutter reaches the block, for a segment that
 // lies in one 64-byte window with its ";". The masks make semicolon LOG
-// 1.3x faster; the search is the reference that the fuzz target holds them
-// to on every input.
+// 1.13x faster (0.088 s to 0.078 s); the search is the reference that the
+// fuzz target holds them to on every input.
 #pragma once
 
 #include <array>
