@@ -48,17 +48,21 @@ Lexed lex(std::string_view source, semicolon::scan::Path path) {
 }
 
 bool same_tokens(const semicolon::TokenList& a, const semicolon::TokenList& b) {
-  return std::equal(a.tokens.begin(), a.tokens.end(), b.tokens.begin(), b.tokens.end(), [](const auto& x, const auto& y) {
+  const auto same = [](const semicolon::Token& x, const semicolon::Token& y) {
     return x.text == y.text && x.line == y.line && x.kind == y.kind && x.role == y.role;
-  });
+  };
+  return std::equal(a.tokens.begin(), a.tokens.end(), b.tokens.begin(), b.tokens.end(), same);
 }
 
 bool same_variables(const semicolon::Variables& a, const semicolon::Variables& b) {
-  return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&b](const auto& entry) {
-           const auto other = b.find(entry.first);
-           return other != b.end() && entry.second.has_value() == other->second.has_value() &&
-                  (!entry.second || (entry.second->value == other->second->value && entry.second->tag == other->second->tag));
-         });
+  const auto in_b = [&b](const auto& entry) {
+    const auto other = b.find(entry.first);
+    if (other == b.end() || entry.second.has_value() != other->second.has_value()) {
+      return false;
+    }
+    return !entry.second || (entry.second->value == other->second->value && entry.second->tag == other->second->tag);
+  };
+  return a.size() == b.size() && std::all_of(a.begin(), a.end(), in_b);
 }
 
 }  // namespace

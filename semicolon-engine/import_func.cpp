@@ -117,8 +117,7 @@ class Lexing {
 
   Lexing(const Dialect& dialect, std::shared_ptr<const source_text::Text> source, std::string file,
          bool counting_lines)
-      : dialect_(dialect), source_(source->view()), lines_(source_),
-        counting_lines_(counting_lines) {
+      : dialect_(dialect), source_(source->view()), lines_(source_), counting_lines_(counting_lines) {
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
     // About a token for every two bytes at most; room never used costs no
@@ -233,7 +232,8 @@ void Lexing::declare(const Keyword& declaration, const Segment& segment) {
   }
   const std::string_view value = words.word[3];
   const std::string_view unquoted_value = scan::holds_quote(segment, value) ? unquoted(value, scratch_) : value;
-  result_.variables.insert_or_assign(std::string(words.word[1]), Variable{std::string(unquoted_value), declaration.tag});
+  result_.variables.insert_or_assign(std::string(words.word[1]),
+                                     Variable{std::string(unquoted_value), declaration.tag});
 }
 
 // Two known names with a spaced "+" between them store the bare number 123

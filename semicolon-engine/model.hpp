@@ -23,7 +23,9 @@ enum class Kind : std::uint8_t { command, string, number, undefined };
 // A command token (a keyword) or a value token: a string, a whole number or
 // an undefined text, which LOG takes for a variable's name.
 struct Token {
-  std::string_view text;  // a command's keyword as the table spells it; a value's text, a number's digits in normal form
+  // A command's keyword as the table spells it; a value's text, or a
+  // number's digits in normal form.
+  std::string_view text;
   // The line of its statement's first character that is not white space,
   // for reports; 0 when none are wanted.
   std::uint32_t line = 0;

@@ -86,8 +86,12 @@ Next Executor::position(std::size_t i) {
       case Role::input:
         input(value);
         break;
-      default:
+      case Role::remove:
         remove(value);
+        break;
+      case Role::declaration:
+      case Role::ending:
+      case Role::inert:
         break;
     }
   } catch (const Failure& failure) {
@@ -113,9 +117,12 @@ Next Executor::log(const Token& value) {
   return Next::position;
 }
 
-// INPUT reads a line first, then stores it, as text, in the value slot of
-// the variable named by the value's text before its first comma, provided
-// that the whole text names a variable; the type tag stays.
+// INPUT of a number reads nothing. Otherwise it reads a line first, then
+// stores it, as text, in the value slot of the variable named by the
+// value's text before its first comma, provided that the whole text names a
+// variable; the type tag stays. When the whole text names none, the line is
+// read and the message printed; when the first part names none, or an entry
+// without a value slot, the line is lost.
 void Executor::input(const Token& value) {
   if (value.kind == Kind::number) {
     silent(keyword_, "a number names no variable");
