@@ -11,7 +11,8 @@ std::string script_path(const command_line::Program& program, const command_line
 
 void lex_script(Script& script, const Dialect& dialect, const command_line::Program& program,
                 const command_line::Request& request) {
-  script.result = Lexer(dialect, script_path(program, request), script.diagnostics);
+  script.path = script_path(program, request);
+  script.result = Lexer(dialect, script.path, script.diagnostics);
 }
 
 }  // namespace semicolon

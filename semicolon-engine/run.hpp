@@ -32,10 +32,11 @@ struct Script {
   NullDiagnostics none;
   StderrDiagnostics to_stderr;
   Diagnostics& diagnostics;
+  std::string path;  // the script's, as given
   std::optional<LexResult> result;
 };
 
-// Lexes the script into `script.result`.
+// Lexes the script that the command line names into `script.result`.
 void lex_script(Script& script, const Dialect& dialect, const command_line::Program& program,
                 const command_line::Request& request);
 

@@ -27,7 +27,7 @@ void execute(semicolon::Script& script) {
     }
   } catch (const Failure& failure) {
     if (script.diagnostics.wanted()) {
-      script.diagnostics.report(Position{}, script.result->lexems.file, failure.what());
+      script.diagnostics.report(Position{}, script.path, failure.what());
     }
   }
 }
