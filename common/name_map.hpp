@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <boost/container_hash/hash.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -19,5 +21,5 @@ struct NameHash {
 };
 
 // Entries move when the table grows: hold names, not pointers, across inserts.
-template <class Value>
-using NameMap = boost::unordered_flat_map<std::string, Value, NameHash, std::equal_to<>>;
+template <class Value, class Allocator = std::allocator<std::pair<const std::string, Value>>>
+using NameMap = boost::unordered_flat_map<std::string, Value, NameHash, std::equal_to<>, Allocator>;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "large_pages.hpp"
 #include "text.hpp"
 
 namespace source_text {
@@ -65,14 +66,7 @@ struct Bytes {
     std::copy(data.get(), data.get() + size, larger.get());
     data = std::move(larger);
     capacity = wanted;
-    // Large pages where the system gives them on request: a large source
-    // then costs a few page faults instead of one per 4 KiB.
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data.get()) + huge - 1) & ~(huge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data.get()) + capacity) & ~(huge - 1);
-    if (end > begin) {
-      ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
+    advise_large_pages(data.get(), capacity);
   }
 };
 

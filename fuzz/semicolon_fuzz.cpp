@@ -1,14 +1,20 @@
 // The semicolon lexer and executor on any bytes, for the keyword set that
 // KEYWORD_SET names (full_keyword_set or core_keyword_set): standard input
-// empty, standard output thrown away.
+// empty, standard output thrown away. Every input is lexed twice, reading
+// its segments through the 64-byte masks and by search, and both results
+// must be the same.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console.hpp"
+#include "diagnostics.hpp"
 #include "import_func.hpp"
 #include "semicolon-interpreter-core/dictionary.hpp"
 #include "semicolon-interpreter/dictionary.hpp"
@@ -24,6 +30,39 @@ void redirect_to_null(int fd, int flags) {
     std::abort();
   }
   ::close(null);
+}
+
+// The result of one way of lexing, or the failure that ended it.
+struct Lexed {
+  std::optional<semicolon::LexResult> result;
+  bool failed = false;
+};
+
+Lexed lex(std::string_view source, semicolon::scan::Path path) {
+  NullDiagnostics none;
+  try {
+    return {semicolon::lex_text(dialect, source, none, "input", path)};
+  } catch (const semicolon::LexError&) {
+    return {std::nullopt, true};
+  }
+}
+
+bool same_tokens(const semicolon::TokenList& a, const semicolon::TokenList& b) {
+  const auto same = [](const semicolon::Token& x, const semicolon::Token& y) {
+    return x.text == y.text && x.line == y.line && x.kind == y.kind && x.role == y.role;
+  };
+  return std::equal(a.tokens.begin(), a.tokens.end(), b.tokens.begin(), b.tokens.end(), same);
+}
+
+bool same_variables(const semicolon::Variables& a, const semicolon::Variables& b) {
+  const auto in_b = [&b](const auto& entry) {
+    const auto other = b.find(entry.first);
+    if (other == b.end() || entry.second.has_value() != other->second.has_value()) {
+      return false;
+    }
+    return !entry.second || (entry.second->value == other->second->value && entry.second->tag == other->second->tag);
+  };
+  return a.size() == b.size() && std::all_of(a.begin(), a.end(), in_b);
 }
 
 }  // namespace
@@ -43,14 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const source_text::SourceError&) {
     return -1;  // not UTF-8: the drivers stop before lexing
   }
-  std::optional<semicolon::LexResult> result;
-  try {
-    result = semicolon::lex_text(dialect, source);
-  } catch (const semicolon::LexError&) {
-    return 0;
+  Lexed masks = lex(source, semicolon::scan::Path::masks);
+  const Lexed search = lex(source, semicolon::scan::Path::search);
+  if (masks.failed != search.failed || masks.result.has_value() != search.result.has_value() ||
+      (masks.result && (!same_tokens(masks.result->lexems, search.result->lexems) ||
+                        !same_variables(masks.result->variables, search.result->variables)))) {
+    std::abort();  // the masks read the segments otherwise than the search
   }
-  if (result) {
-    semicolon::parser(result->lexems, KEYWORD_SET::dictionary, result->variables);
+  if (masks.result) {
+    semicolon::parser(masks.result->lexems, KEYWORD_SET::dictionary, masks.result->variables);
   }
   console::flush();
   return 0;

@@ -30,6 +30,9 @@ struct Dictionary {
   std::vector<Keyword> func;
 };
 
+// Which segments are comments, lexed as if they were not there. A segment
+// is the text between two ";", untrimmed, so a comment sign after a line
+// feed or a space does not count.
 enum class SkipRule {
   hash_first,             // empty, or "#" as first character
   slash_first_or_second,  // empty, or "/" as first or second character
@@ -43,6 +46,9 @@ struct Dialect {
   bool passes_over_blank_or_hash;
   bool plus_pair;
   bool running_out_prints_123;
+  // The -W report of a script whose segments run out before an ending
+  // keyword, when the run goes on after it; empty for none.
+  std::string_view running_out_report;
 };
 
 }  // namespace semicolon

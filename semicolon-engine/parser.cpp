@@ -1,40 +1,38 @@
+#include <cstdint>
 #include <utility>
 
 #include "console.hpp"
 #include "failure.hpp"
 #include "import_func.hpp"
-#include "warnings.hpp"
 
 namespace semicolon {
 
 namespace {
 
-// Executes one position of the walk: a command token and the token after it.
+// What a position tells the walk: go on with the next one, or stop.
+enum class Next { position, stop };
+
+// The walk's context: the variables it changes and where its reports go.
 class Executor {
  public:
-  enum class Walk { go_on, stop };
+  Executor(const TokenList& lexems, Variables& variables, Diagnostics& diagnostics)
+      : lexems_(lexems), variables_(variables), diagnostics_(diagnostics) {}
 
-  Executor(Variables& variables, const Origins* origins) : variables_(variables), origins_(origins) {}
-
-  // `index` is the token's place in the list; `following` is null after the
-  // last token; `taken` tells that the token before it was a command, which
-  // took this one as its value.
-  Walk position(std::size_t index, const Lexeme& token, const Lexeme* following, bool taken);
+  // Token i of the list, which acts with the token after it.
+  Next position(std::size_t i);
 
  private:
-  Walk act(Role role, const Lexeme& value);
-  Walk log(const Lexeme& value);
-  void input(const Lexeme& value);
-  void remove(const Lexeme& value);
+  Next log(const Token& value);
+  void input(const Token& value);
+  void remove(const Token& value);
 
-  // With -W, reports a failure that the walk keeps silent; the reasons that
-  // name a variable are built only then.
-  bool reporting() const { return origins_ != nullptr; }
-  void silent(std::string_view what, std::string_view why) const;
+  // Reports a failure that the walk keeps silent, at token i's statement.
+  void silent(std::string_view subject, std::string_view reason);
 
+  const TokenList& lexems_;
   Variables& variables_;
-  const Origins* origins_;
-  std::size_t index_ = 0;
+  Diagnostics& diagnostics_;
+  std::uint32_t line_ = 0;  // the line of the statement of the token acting
   std::string_view keyword_;
 };
 
@@ -55,78 +53,77 @@ std::string quoted(std::string_view name, std::string_view rest) {
 // without a value.
 bool acts(Role role) { return role == Role::log || role == Role::input || role == Role::remove; }
 
-void Executor::silent(std::string_view what, std::string_view why) const {
-  if (reporting()) {
-    const std::size_t line = index_ < origins_->lines.size() ? origins_->lines[index_] : 0;
-    warnings::report(origins_->where(line, what), why);
+void Executor::silent(std::string_view subject, std::string_view reason) {
+  if (diagnostics_.wanted()) {
+    diagnostics_.report(Position{lexems_.file, line_}, subject, reason);
   }
 }
 
-Executor::Walk Executor::position(std::size_t index, const Lexeme& token, const Lexeme* following, bool taken) {
-  index_ = index;
+Next Executor::position(std::size_t i) {
+  const auto& tokens = lexems_.tokens;
+  const Token& token = tokens[i];
+  line_ = token.line;
   if (token.kind != Kind::command) {
-    if (!taken) {
+    if (i == 0 || tokens[i - 1].kind != Kind::command) {  // else the command before it took it as its value
       silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
     }
-    return Walk::go_on;
+    return Next::position;
   }
-  const Role role = token.keyword->role;
-  if (following == nullptr || following->kind == Kind::command) {
-    if (acts(role)) {
-      keyword_ = token.keyword->word;
-      silent(keyword_, "no value follows");
-    }
-    return Walk::go_on;  // a command acts only on the value token right after it
-  }
+  const Role role = token.role;
   if (!acts(role)) {
-    return Walk::go_on;  // the lexer's work, or none
+    return Next::position;  // the lexer's work, or none
   }
-  keyword_ = token.keyword->word;
+  keyword_ = token.text;
+  if (i + 1 == tokens.size() || tokens[i + 1].kind == Kind::command) {
+    silent(keyword_, "no value follows");
+    return Next::position;  // a command acts only on the value token right after it
+  }
+  const Token& value = tokens[i + 1];
   try {
-    return act(role, *following);
+    switch (role) {
+      case Role::log:
+        return log(value);
+      case Role::input:
+        input(value);
+        break;
+      case Role::remove:
+        remove(value);
+        break;
+      case Role::declaration:
+      case Role::ending:
+      case Role::inert:
+        break;
+    }
   } catch (const Failure& failure) {
-    silent(keyword_, failure.what());
-    return Walk::go_on;  // a failing statement is skipped without a word
+    silent(keyword_, failure.what());  // a failing statement is skipped without a word
   }
+  return Next::position;
 }
 
-Executor::Walk Executor::act(Role role, const Lexeme& value) {
-  switch (role) {
-    case Role::log:
-      return log(value);
-    case Role::input:
-      input(value);
-      break;
-    case Role::remove:
-      remove(value);
-      break;
-    case Role::declaration:
-    case Role::ending:
-    case Role::inert:
-      break;
-  }
-  return Walk::go_on;
-}
-
-Executor::Walk Executor::log(const Lexeme& value) {
+// LOG prints a string as the lexer made it and a number's digits; an
+// undefined value names the variable whose value slot it prints, and one
+// that names no variable, or an entry without a value slot, stops the walk.
+Next Executor::log(const Token& value) {
   if (value.kind != Kind::undefined) {
-    console::print(value.text);  // a string, or a number's digits
-    return Walk::go_on;
+    console::print(value.text);
+    return Next::position;
   }
-  // Lexing found the entry of most names; the walk adds no names, so the
-  // others are looked up now.
-  const auto found = value.entry != Variables::none ? variables_.at(value.entry) : variables_.find(value.text);
-  if (!found || !*found) {
+  const auto found = variables_.find(value.text);
+  if (found == variables_.end() || !found->second) {
     print_not_exist(value.text);
-    return Walk::stop;
+    return Next::stop;
   }
-  console::print((*found)->value);
-  return Walk::go_on;
+  console::print(found->second->value);
+  return Next::position;
 }
 
-// The line goes to the variable named by the text before the first comma,
-// provided that the whole text names a variable.
-void Executor::input(const Lexeme& value) {
+// INPUT of a number reads nothing. Otherwise it reads a line first, then
+// stores it, as text, in the value slot of the variable named by the
+// value's text before its first comma, provided that the whole text names a
+// variable; the type tag stays. When the whole text names none, the line is
+// read and the message printed; when the first part names none, or an entry
+// without a value slot, the line is lost.
+void Executor::input(const Token& value) {
   if (value.kind == Kind::number) {
     silent(keyword_, "a number names no variable");
     return;
@@ -138,50 +135,44 @@ void Executor::input(const Lexeme& value) {
     print_not_exist(name);
     return;
   }
-  const Variables::Index target = variables_.index_of(first_part);
-  const auto entry = target == Variables::none ? std::nullopt : variables_.at(target);
-  if (!entry || !*entry) {
-    if (reporting()) {  // the line stays consumed
-      silent(keyword_, quoted(first_part, !entry ? " names no variable; the line read is lost"
-                                                 : " has no value slot; the line read is lost"));
+  const auto target = variables_.find(first_part);
+  if (target == variables_.end() || !target->second) {
+    if (diagnostics_.wanted()) {  // the line stays consumed
+      silent(keyword_, quoted(first_part, target == variables_.end() ? " names no variable; the line read is lost"
+                                                                      : " has no value slot; the line read is lost"));
     }
     return;
   }
-  variables_.set_value(target, std::move(line));
+  target->second->value = std::move(line);
 }
 
-void Executor::remove(const Lexeme& value) {
+void Executor::remove(const Token& value) {
   if (value.kind == Kind::number) {
     silent(keyword_, "a number names no variable");
     return;
   }
-  if (!variables_.erase(value.text)) {
+  const auto found = variables_.find(value.text);
+  if (found == variables_.end()) {
     print_not_exist(value.text);
+    return;
   }
+  variables_.erase(found);
 }
 
 }  // namespace
 
-void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables, const Origins* origins) {
-  if (lexems.empty()) {
-    return;
-  }
-  Executor executor(variables, origins);
-  auto reader = lexems.reader();
-  Lexeme tokens[2];
-  Lexeme* current = &tokens[0];
-  Lexeme* following = &tokens[1];
-  bool more = reader.next(*current);
-  bool taken = false;
-  for (std::size_t index = 0; more; ++index) {
-    const bool has_following = reader.next(*following);
-    if (executor.position(index, *current, has_following ? following : nullptr, taken) == Executor::Walk::stop) {
+void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables, Diagnostics& diagnostics) {
+  Executor executor(lexems, variables, diagnostics);
+  for (std::size_t i = 0; i < lexems.tokens.size(); ++i) {
+    if (executor.position(i) == Next::stop) {
       return;
     }
-    taken = current->kind == Kind::command;
-    std::swap(current, following);
-    more = has_following;
   }
+}
+
+void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables) {
+  NullDiagnostics none;
+  parser(lexems, dictionary, variables, none);
 }
 
 }  // namespace semicolon

@@ -9,13 +9,10 @@ std::string script_path(const command_line::Program& program, const command_line
   return *request.path;
 }
 
-Script lex_script(const Dialect& dialect, const command_line::Program& program, const command_line::Request& request) {
-  Script script;
-  if (request.warnings) {
-    script.origins.emplace();
-  }
-  script.result = Lexer(dialect, script_path(program, request), script.origins ? &*script.origins : nullptr);
-  return script;
+void lex_script(Script& script, const Dialect& dialect, const command_line::Program& program,
+                const command_line::Request& request) {
+  script.path = script_path(program, request);
+  script.result = Lexer(dialect, script.path, script.diagnostics);
 }
 
 }  // namespace semicolon

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command_line.hpp"
+#include "diagnostics.hpp"
 #include "failure.hpp"
 #include "import_func.hpp"
 
@@ -20,14 +21,23 @@ class UsageError : public Failure {
 // message ends with the usage line.
 std::string script_path(const command_line::Program& program, const command_line::Request& request);
 
-// The script that the command line names, lexed; with -W also where its
-// statements stand, for the reports.
+// One run's context: where its reports go (standard error under -W, nowhere
+// otherwise) and the script that the command line names, lexed.
 struct Script {
-  std::optional<Origins> origins;
-  std::optional<LexResult> result;
+  explicit Script(const command_line::Request& request)
+      : diagnostics(request.warnings ? static_cast<Diagnostics&>(to_stderr) : none) {}
+  Script(const Script&) = delete;
+  Script& operator=(const Script&) = delete;
 
-  const Origins* reports() const { return origins ? &*origins : nullptr; }
+  NullDiagnostics none;
+  StderrDiagnostics to_stderr;
+  Diagnostics& diagnostics;
+  std::string path;  // the script's, as given
+  std::optional<LexResult> result;
 };
-Script lex_script(const Dialect& dialect, const command_line::Program& program, const command_line::Request& request);
+
+// Lexes the script that the command line names into `script.result`.
+void lex_script(Script& script, const Dialect& dialect, const command_line::Program& program,
+                const command_line::Request& request);
 
 }  // namespace semicolon

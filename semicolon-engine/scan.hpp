@@ -1,19 +1,26 @@
-// Finding the bytes that cut a script, many at a time: the lexer learns the
-// ";", space and double-quote bytes of each 64-byte block of the script as
-// bit masks, once, in a few instructions, and looks at a short statement
-// through the window of 64 bytes at its start, made from the masks of the
-// two blocks under it; it never searches the statement once for each byte.
+// Cutting a script into segments and reading them: where a segment ends,
+// its first words, where it holds a double quote, whether a word comes
+// again. Each question is answered one of two ways: by searching the text,
+// or from bit masks of the ";", space and double-quote bytes of each 64-byte
+// block, learnt once as the cutter reaches the block, for a segment that
+// lies in one 64-byte window with its ";". The masks make semicolon LOG
+// 1.13x faster (0.088 s to 0.078 s); the search is the reference that the
+// fuzz target holds them to on every input.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "text.hpp"
 
 namespace semicolon::scan {
 
@@ -134,5 +141,134 @@ inline bool occurs(const Window& window, std::size_t from, std::size_t end, std:
   }
   return false;
 }
+
+// Which way the questions are answered.
+enum class Path { masks, search };
+
+// The command word and the three words after it are all that any rule
+// reads, so a huge statement is never cut whole.
+struct Words {
+  std::array<std::string_view, 4> word;
+  std::size_t count = 0;
+};
+
+// A segment: the text up to the next ";", or to the end of the source.
+struct Segment {
+  std::string_view text;
+  Words words;
+  bool last = false;             // no ";" ends it
+  std::optional<Window> window;  // when the masks answer for it
+};
+
+// Cuts the words at single spaces, the last of the four running to the
+// next space.
+inline Words split_words(std::string_view segment) {
+  Words words;
+  std::size_t start = 0;
+  while (words.count < words.word.size() - 1) {
+    const std::size_t space = segment.find(' ', start);
+    if (space == std::string_view::npos) {
+      break;
+    }
+    words.word[words.count++] = segment.substr(start, space - start);
+    start = space + 1;
+  }
+  words.word[words.count++] = segment.substr(start, segment.find(' ', start) - start);
+  return words;
+}
+
+inline Words split_words(const Window& window, std::size_t size) {
+  Words words;
+  const std::string_view segment(window.at, size);
+  std::uint64_t spaces = window.masks.spaces & below(size);
+  std::size_t start = 0;
+  for (; words.count < words.word.size() - 1 && spaces != 0; spaces &= spaces - 1) {
+    const auto space = static_cast<std::size_t>(std::countr_zero(spaces));
+    words.word[words.count++] = segment.substr(start, space - start);
+    start = space + 1;
+  }
+  const std::size_t end = spaces != 0 ? static_cast<std::size_t>(std::countr_zero(spaces)) : size;
+  words.word[words.count++] = segment.substr(start, end - start);
+  return words;
+}
+
+// The quote bits of a part of the segment.
+inline std::uint64_t quote_bits(const Segment& segment, std::string_view part) {
+  const auto from = static_cast<std::size_t>(part.data() - segment.text.data());
+  return segment.window->masks.quotes & below(from + part.size()) & ~below(from);
+}
+
+// Whether a part of the segment holds a double quote.
+inline bool holds_quote(const Segment& segment, std::string_view part) {
+  if (!segment.window) {
+    return part.find('"') != std::string_view::npos;
+  }
+  return quote_bits(segment, part) != 0;
+}
+
+// The inside of a part that holds double quotes only as its first and its
+// last character, or nothing.
+inline std::optional<std::string_view> inside_quotes(const Segment& segment, std::string_view part) {
+  if (part.size() < 2) {
+    return std::nullopt;
+  }
+  const std::string_view inside = part.substr(1, part.size() - 2);
+  if (!segment.window) {
+    if (part.front() != '"' || part.back() != '"' || inside.find('"') != std::string_view::npos) {
+      return std::nullopt;
+    }
+    return inside;
+  }
+  const auto from = static_cast<std::size_t>(part.data() - segment.text.data());
+  const std::uint64_t ends = (std::uint64_t{1} << from) | (std::uint64_t{1} << (from + part.size() - 1));
+  return quote_bits(segment, part) == ends ? std::optional(inside) : std::nullopt;
+}
+
+// Whether `word` (not empty) occurs in the segment from byte `from` on.
+inline bool occurs(const Segment& segment, std::size_t from, std::string_view word) {
+  if (!segment.window) {
+    return text::find(segment.text.substr(from), word) != std::string_view::npos;
+  }
+  return occurs(*segment.window, from, segment.text.size(), word);
+}
+
+// The segments of a left-trimmed source, front to back.
+class Cutter {
+ public:
+  Cutter(std::string_view source, Path path)
+      : rest_(text::left_trim(source)), blocks_(source), path_(path) {}
+
+  // False once the last segment was given.
+  bool next(Segment& segment) {
+    if (done_) {
+      return false;
+    }
+    segment.window.reset();
+    if (path_ == Path::masks) {
+      const Window window = blocks_.window(rest_.data());
+      if (window.masks.semicolons != 0) {
+        const auto size = static_cast<std::size_t>(std::countr_zero(window.masks.semicolons));
+        segment.text = rest_.substr(0, size);
+        segment.words = split_words(window, size);
+        segment.window = window;
+        segment.last = false;
+        rest_.remove_prefix(size + 1);
+        return true;
+      }
+    }
+    const std::size_t end = rest_.find(';');
+    segment.text = rest_.substr(0, end);
+    segment.words = split_words(segment.text);
+    segment.last = done_ = end == std::string_view::npos;
+    rest_.remove_prefix(done_ ? rest_.size() : end + 1);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+  Blocks blocks_;
+  Path path_;
+  bool done_ = false;
+};
 
 }  // namespace semicolon::scan

@@ -17,6 +17,7 @@ const semicolon::Dialect dialect{
     .passes_over_blank_or_hash = false,
     .plus_pair = false,
     .running_out_prints_123 = false,
+    .running_out_report = "",
 };
 
 }  // namespace core_keyword_set

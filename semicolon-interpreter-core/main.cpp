@@ -19,10 +19,12 @@ int main(int argc, char** argv) {
     return *status;  // help, version or a wrong option
   }
   return driver::run(program.name, [&] {
-    semicolon::Script script = semicolon::lex_script(core_keyword_set::dialect, program, request);
+    semicolon::Script script(request);
+    semicolon::lex_script(script, core_keyword_set::dialect, program, request);
     if (!script.result) {
       throw Failure("the script holds no program to run");  // no token list to walk
     }
-    semicolon::parser(script.result->lexems, core_keyword_set::dictionary, script.result->variables, script.reports());
+    semicolon::parser(script.result->lexems, core_keyword_set::dictionary, script.result->variables,
+                      script.diagnostics);
   });
 }

@@ -22,6 +22,7 @@ const semicolon::Dialect dialect{
     .passes_over_blank_or_hash = true,
     .plus_pair = true,
     .running_out_prints_123 = true,
+    .running_out_report = "no END or CLOSE, so nothing runs",
 };
 
 }  // namespace full_keyword_set

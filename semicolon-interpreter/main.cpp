@@ -10,7 +10,6 @@
 #include "failure.hpp"
 #include "import_func.hpp"
 #include "run.hpp"
-#include "warnings.hpp"
 
 namespace {
 
@@ -19,18 +18,16 @@ constexpr command_line::Program program{
     "Runs a semicolon-dialect SCRIPT with the full keyword set, then prints the elapsed time."};
 
 // Executing: a failure of the language here ends the walk silently, and the
-// run still ends normally. Without a result nothing runs; a lexer that ran
-// out of segments said no word of it.
-void execute(std::optional<semicolon::LexResult>& result, const semicolon::Origins* origins) {
+// run still ends normally. Without a result nothing runs.
+void execute(semicolon::Script& script) {
   try {
-    if (result) {
-      semicolon::parser(result->lexems, full_keyword_set::dictionary, result->variables, origins);
-    } else if (origins != nullptr && origins->ran_out_at) {
-      warnings::report(origins->where(*origins->ran_out_at, "end of script"), "no END or CLOSE, so nothing runs");
+    if (script.result) {
+      semicolon::parser(script.result->lexems, full_keyword_set::dictionary, script.result->variables,
+                        script.diagnostics);
     }
   } catch (const Failure& failure) {
-    if (origins != nullptr) {
-      warnings::report(failure.where().empty() ? origins->file : failure.where(), failure.what());
+    if (script.diagnostics.wanted()) {
+      script.diagnostics.report(Position{}, script.path, failure.what());
     }
   }
 }
@@ -44,8 +41,9 @@ int main(int argc, char** argv) {
     return *status;  // help, version or a wrong option
   }
   return driver::run(program.name, [&] {
-    semicolon::Script script = semicolon::lex_script(full_keyword_set::dialect, program, request);
-    execute(script.result, script.reports());
+    semicolon::Script script(request);
+    semicolon::lex_script(script, full_keyword_set::dialect, program, request);
+    execute(script);
     console::print(stopwatch.elapsed_text());
   });
 }

@@ -9,7 +9,6 @@
 #include "console.hpp"
 #include "import_func.hpp"
 #include "number_text.hpp"
-#include "source_text.hpp"
 #include "semicolon-interpreter-core/dictionary.hpp"
 #include "semicolon-interpreter/dictionary.hpp"
 
@@ -22,17 +21,13 @@ const semicolon::Dialect& full = full_keyword_set::dialect;
 const semicolon::Dialect& core = core_keyword_set::dialect;
 
 std::string describe(const semicolon::Token& token) {
-  if (const auto* command = std::get_if<semicolon::CommandToken>(&token)) {
-    return "func " + std::string(command->func);
+  if (token.kind == semicolon::Kind::command) {
+    return "func " + std::string(token.text);
   }
-  const auto& value = std::get<semicolon::ValueToken>(token).value;
-  if (const auto* number = std::get_if<semicolon::NumberValue>(&value)) {
-    return "number " + std::string(number->digits);
+  if (token.kind == semicolon::Kind::number) {
+    return "number " + std::string(token.text);
   }
-  const std::string_view text = std::holds_alternative<semicolon::StringValue>(value)
-                                    ? std::get<semicolon::StringValue>(value).text
-                                    : std::get<semicolon::UndefinedValue>(value).text;
-  return std::string(semicolon::type_name(value)) + " '" + std::string(text) + "'";
+  return std::string(semicolon::type_name(token.kind)) + " '" + std::string(token.text) + "'";
 }
 
 struct Lexed {
@@ -64,7 +59,7 @@ std::vector<std::string> tokens_of(const semicolon::Dialect& dialect, std::strin
     return {"no result"};
   }
   std::vector<std::string> described;
-  for (const auto& token : lexed.result->lexems.to_vector()) {
+  for (const auto& token : lexed.result->lexems.tokens) {
     described.push_back(describe(token));
   }
   return described;
@@ -192,9 +187,9 @@ TEST(SemicolonLexer, DeclarationsStoreTheFourthWordAsText) {
   };
   for (const auto& [name, slot] : expected) {
     const auto entry = v.find(name);
-    ASSERT_TRUE(entry && entry->has_value()) << name;
-    EXPECT_EQ((*entry)->value, slot.first) << name;
-    EXPECT_EQ((*entry)->tag, slot.second) << name;
+    ASSERT_TRUE(entry != v.end() && entry->second) << name;
+    EXPECT_EQ(entry->second->value, slot.first) << name;
+    EXPECT_EQ(entry->second->tag, slot.second) << name;
   }
   EXPECT_FALSE(v.contains("skip"));
   EXPECT_FALSE(v.contains("b"));  // its command word was empty, so it declared nothing
@@ -217,7 +212,7 @@ TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
   EXPECT_EQ(printed, "123\n123\n123\n");
   const auto& v = result->variables;
   ASSERT_TRUE(v.contains("a+b"));
-  EXPECT_FALSE(v.find("a+b")->has_value());
+  EXPECT_FALSE(v.find("a+b")->second);
   ASSERT_TRUE(v.contains("a+a"));  // made by the ending statement itself
   EXPECT_FALSE(v.contains("a+c"));
   EXPECT_FALSE(v.contains("c+a"));
@@ -228,6 +223,42 @@ TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
   ASSERT_TRUE(core_lexed.result);
   EXPECT_FALSE(core_lexed.result->variables.contains("a+a"));
   EXPECT_EQ(core_lexed.printed, "");
+}
+
+// The segments are read through 64-byte masks where a statement fits in
+// one window and by search otherwise; statements that straddle a window's
+// edge at every offset lex alike both ways.
+TEST(SemicolonScan, MasksAndSearchLexAlike) {
+  const char* statements[] = {"LOG \"a\"b\";", "LOG \"quoted\";", "LOG x LOG y;", "_str v equ \"w\"x;",
+                              "LOG a + b;", "# two words;", " LOG 1;", "LOG;", "LOG 007;"};
+  for (std::size_t pad = 0; pad < 70; ++pad) {
+    std::string source = "_str a equ 1;_str b equ 2;" + std::string(pad, '\n');
+    for (const char* statement : statements) {
+      source += statement;
+    }
+    source += std::string(pad, 'x') + " 1;END;";
+    NullDiagnostics none;
+    testing::internal::CaptureStdout();
+    const auto masks = lex_text(full, source, none, "", semicolon::scan::Path::masks);
+    const auto search = lex_text(full, source, none, "", semicolon::scan::Path::search);
+    console::flush();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(masks.has_value(), search.has_value()) << pad;
+    if (!masks) {
+      continue;
+    }
+    std::vector<std::string> a;
+    std::vector<std::string> b;
+    for (const auto& token : masks->lexems.tokens) {
+      a.push_back(describe(token));
+    }
+    for (const auto& token : search->lexems.tokens) {
+      b.push_back(describe(token));
+    }
+    EXPECT_EQ(a, b) << pad;
+    EXPECT_EQ(masks->variables.size(), search->variables.size()) << pad;
+    EXPECT_EQ(masks->variables.find("v")->second->value, "wx") << pad;
+  }
 }
 
 // Lexing finds most names that a LOG gives; the others, declared further
@@ -276,6 +307,7 @@ const semicolon::Dialect renamed{
     .passes_over_blank_or_hash = false,
     .plus_pair = false,
     .running_out_prints_123 = false,
+    .running_out_report = "",
 };
 
 TEST(SemicolonRoles, KeywordsActAsTheirRowsSay) {
@@ -287,114 +319,9 @@ TEST(SemicolonRoles, KeywordsActAsTheirRowsSay) {
   const auto result = lex_text(renamed, "_txt a equ hi;STOP;");
   ASSERT_TRUE(result);
   const auto entry = result->variables.find("a");
-  ASSERT_TRUE(entry && entry->has_value());
-  EXPECT_EQ((*entry)->tag, "txt");
+  ASSERT_TRUE(entry != result->variables.end() && entry->second);
+  EXPECT_EQ(entry->second->tag, "txt");
   EXPECT_THROW(lex_text(renamed, "_txt a;STOP;"), semicolon::LexError);
-}
-
-// Erases every other name, then adds as many again with growth on the way.
-void check_growth(int count) {
-  semicolon::Variables v;
-  const auto name = [](int i) { return std::string("v").append(std::to_string(i)); };
-  for (int i = 0; i < count; ++i) {
-    v.assign(name(i), semicolon::Variable{std::to_string(i), "str"});
-  }
-  for (int i = 0; i < count; i += 2) {
-    EXPECT_TRUE(v.erase(name(i)));
-  }
-  EXPECT_FALSE(v.erase(name(0)));
-  v.assign(name(2), semicolon::Variable{"back", "int"});  // an erased name comes back
-  for (int i = count; i < 2 * count; ++i) {  // growth rebuilds the table over the erased places
-    v.assign(name(i), i % 3 == 0 ? semicolon::Entry{} : semicolon::Variable{std::to_string(i), "int"});
-  }
-  v.assign(name(1), semicolon::Variable{"again", "float"});
-  v.assign("", semicolon::Variable{"empty name", "str"});
-  EXPECT_EQ(v.size(), static_cast<std::size_t>(count / 2 + 1 + count + 1));
-  for (int i = 0; i < 2 * count; ++i) {
-    const auto entry = v.find(name(i));
-    if (i < count && i % 2 == 0 && i != 2) {
-      EXPECT_FALSE(entry) << i;
-    } else if (i >= count && i % 3 == 0) {
-      ASSERT_TRUE(entry) << i;
-      EXPECT_FALSE(entry->has_value()) << i;
-    } else {
-      ASSERT_TRUE(entry && entry->has_value()) << i;
-      EXPECT_EQ((*entry)->value, i == 1 ? "again" : i == 2 ? "back" : std::to_string(i)) << i;
-      EXPECT_EQ((*entry)->tag, i == 1 ? "float" : i == 2 || i >= count ? "int" : "str") << i;
-    }
-  }
-  ASSERT_TRUE(v.find(""));
-  EXPECT_EQ((*v.find(""))->value, "empty name");
-  EXPECT_FALSE(v.contains("v"));
-}
-
-TEST(SemicolonVariables, EntriesSurviveGrowthErasureAndReplacement) {
-  check_growth(5000);
-  check_growth(200000);  // arrays of megabytes: taken from the system and grown by moving pages
-}
-
-// A text in the script is kept as its place there; others are copied.
-TEST(SemicolonVariables, TextsLieInTheScriptOrInCopies) {
-  const std::string script = "_str name equ value;";
-  auto bytes = std::make_unique<char[]>(script.size());
-  std::copy(script.begin(), script.end(), bytes.get());
-  const auto source = std::make_shared<const source_text::Text>(std::move(bytes), 0, script.size());
-  const std::string_view text = source->view();
-  semicolon::Variables v(source);
-  v.assign(text.substr(5, 4), semicolon::Variable{text.substr(14, 5), "str"});
-  v.assign("long", semicolon::Variable{std::string(5000, 'x'), "int"});
-  v.assign("short", semicolon::Variable{std::string("brief"), "float"});
-  const auto in_script = v.find("name");
-  ASSERT_TRUE(in_script && in_script->has_value());
-  EXPECT_EQ((*in_script)->value.data(), text.data() + 14);
-  EXPECT_EQ((*v.find("long"))->value, std::string(5000, 'x'));
-  EXPECT_EQ((*v.find("short"))->value, "brief");
-  for (const char* line : {"typed", "typed again"}) {  // as INPUT stores a line
-    v.set_value(v.index_of("name"), line);
-    EXPECT_EQ((*v.find("name"))->value, line);
-    EXPECT_EQ((*v.find("name"))->tag, "str");
-  }
-  v.set_value(v.assign("pair", semicolon::Entry{}), "ignored");  // no value slot to write
-  EXPECT_FALSE(v.find("pair")->has_value());
-}
-
-TEST(SemicolonTokens, LongTextsAndNumbersSurviveTheEncoding) {
-  semicolon::TokenList list(full_keyword_set::dictionary.func);
-  const std::string long_text(100000, 'x');
-  list.add_command(8);
-  list.add_string(std::string(long_text));
-  list.add_undefined("");
-  list.add_number("0");
-  list.add_number("-340282366920938463463374607431768211456");
-  std::vector<std::string> described;
-  for (const auto& token : list.to_vector()) {
-    described.push_back(describe(token));
-  }
-  EXPECT_EQ(described, (Tokens{"func _float", "string '" + long_text + "'", "undefined ''", "number 0",
-                               "number -340282366920938463463374607431768211456"}));
-  EXPECT_THROW(list.add_command(full_keyword_set::dictionary.func.size()), semicolon::UnknownKeyword);
-}
-
-TEST(SemicolonTokens, KeywordsPastTheSixtyThirdRowTakeAByteMore) {
-  std::vector<std::string> words;
-  std::vector<semicolon::Keyword> rows;
-  for (int i = 0; i < 70; ++i) {
-    words.push_back(std::string("K").append(std::to_string(i)));
-  }
-  for (const auto& word : words) {
-    rows.push_back({word, semicolon::Role::inert, ""});
-  }
-  semicolon::TokenList list(rows);
-  for (const std::size_t row : {69, 62, 63, 0}) {
-    list.add_command(row);
-    list.add_undefined(std::string("v").append(std::to_string(row)));
-  }
-  std::vector<std::string> described;
-  for (const auto& token : list.to_vector()) {
-    described.push_back(describe(token));
-  }
-  EXPECT_EQ(described, (Tokens{"func K69", "undefined 'v69'", "func K62", "undefined 'v62'", "func K63",
-                               "undefined 'v63'", "func K0", "undefined 'v0'"}));
 }
 
 }  // namespace
