@@ -113,33 +113,10 @@ def compare(job, program, result, header, sections):
     """The failures of one run: empty when it gave what the case expects."""
     if result.get("error"):
         return [result["error"]]
-    expected_stdout, stderr_pattern = b"", None
-    for kind, _, data in sections:
-        if kind == "stdout":
-            expected_stdout = run_case.without_time_line(data) if program in run_case.NO_TIME_LINE else data
-        elif kind == "stderr":
-            stderr_pattern = data.decode("utf-8").strip().replace("{{program}}", run_case.re.escape(program))
-    stdout = base64.b64decode(result["stdout"])
-    stderr = base64.b64decode(result["stderr"]).decode("utf-8", "replace")
-    failures = []
     if result["state"] != "done":
-        failures.append(f"the run ended as {result['state']}: {result.get('status_text', '')}")
-        return failures
-    status = result["status"]
-    want = header.get("status", "0")
-    if want == "nonzero":
-        if status == 0:
-            failures.append("expected a failure status, got 0")
-    elif status != run_case.expected_returncode(want):
-        failures.append(f"status {status}, expected {want}")
-    if not run_case.stdout_matches(expected_stdout, stdout):
-        failures.append(f"stdout differs\n--- expected\n{expected_stdout[:2000]!r}\n--- actual\n{stdout[:2000]!r}")
-    if stderr_pattern is not None:
-        if not run_case.re.search(stderr_pattern, stderr):
-            failures.append(f"stderr does not match {stderr_pattern!r}: {stderr!r}")
-    elif status == 0 and stderr:
-        failures.append(f"unexpected stderr: {stderr!r}")
-    return failures
+        return [f"the run ended as {result['state']}: {result.get('status_text', '')}"]
+    return run_case.failures_of(run_case.expected_of(header, sections, program), program, result["status"],
+                                base64.b64decode(result["stdout"]), base64.b64decode(result["stderr"]))
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
