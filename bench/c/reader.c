@@ -1,9 +1,12 @@
-/* The floor the interpreters are measured against: reads the whole file and
- * prints the text of each log("...") line (line) or LOG "..."; (semicolon).
+/* The floor the interpreters are measured against, the least work that
+ * their output needs: reads the whole file, gathers the text of each
+ * log("...") line (line) or LOG "..."; (semicolon) in the buffer that holds
+ * the file, and writes it at once.
  * usage: reader line|semicolon FILE */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 int main(int argc, char **argv) {
   if (argc != 3) return 2;
@@ -16,11 +19,20 @@ int main(int argc, char **argv) {
   rewind(f);
   if (!text || fread(text, 1, (size_t)size, f) != (size_t)size) return 1;
   text[size] = '\0';
+  /* The output stays behind the search: each printed line is shorter than
+   * the statement it comes from. */
+  char *out = text, *o = out;
   for (char *p = strstr(text, open), *end; p; p = strstr(end, open)) {
     p += 5;
     if (!(end = strstr(p, close))) break;
-    fwrite(p, 1, (size_t)(end - p), stdout);
-    putchar('\n');
+    memmove(o, p, (size_t)(end - p));
+    o += end - p;
+    *o++ = '\n';
+  }
+  for (char *w = out; w < o;) {
+    ssize_t n = write(1, w, (size_t)(o - w));
+    if (n < 0) return 1;
+    w += n;
   }
   return 0;
 }
