@@ -36,9 +36,9 @@ this script's own. bench/c/measure.c runs each program and reads its wall
 time, CPU time (user + system) and peak resident memory from wait4. The baselines are measured in the same run, since
 machines differ: bench/c/reader.c (prints the text of every log line of the
 same size's log script, gathered in one buffer and written at once),
-bench/c/xlib_window.c and /bin/true; bench/c/stdio_reader.c, the floor of
-earlier reports, does the reader's work writing each line through stdio, and
-the report gives each work row's ratio to both. The work rows also check the
+bench/c/xlib_window.c and /bin/true; `reader ... stdio`, the floor of earlier
+reports, does the same work writing each line through stdio, and the report
+gives each work row's ratio to both. The work rows also check the
 program's output, once, outside the timed runs.
 
 --quick: 3 repeats, 10 start-up runs, rows at 10^5 statements (the growth
@@ -274,8 +274,9 @@ def work_row(ctx, row):
     log = script if row.shape == "log" else generate(row.program, "log", n, os.path.join(folder, "log"))
     env = environment(HEADLESS[row.program])
     program = Contestant("program", [program_path(ctx, row.program), SCRIPT[row.program]], script, env)
-    readers = [Contestant(name, [ctx.tools[name], READER_MODE[row.program], SCRIPT[row.program]], log, env)
-               for name in ("reader", "stdio_reader")]
+    reader_argv = [ctx.tools["reader"], READER_MODE[row.program], SCRIPT[row.program]]
+    readers = [Contestant("reader", reader_argv, log, env),
+               Contestant("stdio reader", reader_argv + ["stdio"], log, env)]
     contestants = readers + with_old(ctx, program)
     if row.lua and program_path(ctx, "lua5.4"):
         lua_folder = generate("lua5.4", row.lua, n, os.path.join(folder, "lua"))
@@ -552,15 +553,15 @@ def targets_section(work, startup, shapes):
 def floor_section(work):
     lines = []
     for r in work:
-        program, reader, stdio = (r[name].median("wall") for name in ("program", "reader", "stdio_reader"))
+        program, reader, stdio = (r[name].median("wall") for name in ("program", "reader", "stdio reader"))
         lines.append([r["row"].id, f"{reader * 1000:.1f}", f"{stdio * 1000:.1f}", f"{program / reader:.2f}",
                       f"{program / stdio:.2f}", f"≤ {r['row'].ratio}"])
     if not lines:
         return []
     return ["## The floor", "",
             "The reader that the work rows are measured against gathers its output in one buffer and writes "
-            "it at once; the floor of earlier reports, `bench/c/stdio_reader.c`, does the same work but writes "
-            "each line through stdio. Each row's ratio to both, measured in the same rounds:", ""] + table(
+            "it at once; the floor of earlier reports (`bench/c/reader.c` with `stdio`) does the same work but "
+            "writes each line through stdio. Each row's ratio to both, measured in the same rounds:", ""] + table(
         ["row", "reader ms", "stdio reader ms", "ratio", "ratio to stdio reader", "target"], lines) + [""]
 
 

@@ -25,7 +25,7 @@ from typing import NamedTuple
 MIB = 1024 * 1024
 BENCH = os.path.dirname(os.path.abspath(__file__))
 # tool name: does it talk to an X server
-TOOLS = {"measure": False, "reader": False, "stdio_reader": False, "xlib_window": True, "window_check": True}
+TOOLS = {"measure": False, "reader": False, "xlib_window": True, "window_check": True}
 
 
 class Sample(NamedTuple):
