@@ -69,9 +69,9 @@ each stream that differs. A line that is not UTF-8, or holds a tab, another
 control character or trailing spaces, is shown as a Python bytes literal, and
 a last line without its line feed is marked so.
 """
+import difflib
 import os
 import re
-import difflib
 import resource
 import shutil
 import signal
