@@ -93,6 +93,7 @@ SHAPE_ROWS = {"line-shapes": LINE, "semi-shapes": SEMI, "core-shapes": CORE}
 PAUSE = 0.05  # seconds between runs, so that one run's aftermath does not land on the next
 STEP_LIMIT = 1.2  # time per statement at the largest size over the one before
 AGAINST_LIMIT = 1.15  # most time new ÷ old, beside an older build
+AGAINST_SHORTEST = 0.02  # seconds: a shape this quick is start-up, which its own rows judge
 WINDOW_CPU = 0.025
 WINDOW_SCRIPT = ("use(canvas)\ncanvas.init-canvas(200, 200, Bench)\ncanvas.create-line(0, 0, 199, 199)\n"
                  "canvas.create-line(0, 199, 199, 0)\ncanvas.loop-window()\nend\n")
@@ -565,19 +566,21 @@ def floor_section(work):
         ["row", "reader ms", "stdio reader ms", "ratio", "ratio to stdio reader", "target"], lines) + [""]
 
 
-def old_cells(new, old, what="wall"):
+def old_cells(new, old, what="wall", shortest=0.0):
     """The cells of one comparison: new, old and new ÷ old, and whether it is within the bar."""
     if new.failed() is not None or old.failed() is not None:
         return ["failed" if new.failed() is not None else "", "failed" if old.failed() is not None else "",
                 "", ""], False
     n, o = new.median(what), old.median(what)
     unit = (lambda t: f"{t * 1000:.2f} ms") if what == "cpu" else (lambda t: f"{t:.3f} s")
+    if max(n, o) < shortest:
+        return [unit(n), unit(o), f"{n / o:.2f}", f"not judged: under {shortest * 1000:.0f} ms"], True
     return [unit(n), unit(o), f"{n / o:.2f}", f"≤ {AGAINST_LIMIT}"], n / o <= AGAINST_LIMIT
 
 
-def against_section(ctx, work, startup, shapes):
-    """Every row's time against the older build's, run in the same rounds."""
-    lines, missed = [], 0
+def against_rows(work, startup):
+    """The work and start-up rows beside the older build's: table lines and whether each is met."""
+    judged = []
     for r in work + startup:
         row = r["row"]
         what = "wall" if r in work else "cpu"
@@ -586,35 +589,50 @@ def against_section(ctx, work, startup, shapes):
         peaks = f"{mib(r['program'].peak())} / {mib(r['old program'].peak())}"
         if memory:
             peaks += f" (≤ {mib(memory[0] * r['bytes'] + memory[1] * MIB)})"
+            met = met and r["program"].peak() <= memory[0] * r["bytes"] + memory[1] * MIB
         growths = ""
         if getattr(row, "growth", None):
             steps = [(r[f"{old}program"].median("wall") / r["n"]) / (r[f"{old}small"].median("wall") / r["small_n"])
                      for old in ("", "old ")]
             growths = f"{steps[0]:.2f} / {steps[1]:.2f} (≤ {row.growth})"
-        missed += not met
-        lines.append([row.id, "wall time" if what == "wall" else "CPU time"] + cells + [peaks, growths, verdict(met)])
+            met = met and steps[0] <= row.growth
+        judged.append(([row.id, "wall time" if what == "wall" else "CPU time"] + cells + [peaks, growths], met))
+    return judged
+
+
+def against_shapes(shapes):
+    """Every shape at the largest size beside the older build's: table lines and whether each is met."""
+    judged = []
+    for r in (r for r in shapes.rows if r["size"] == max(shapes.sizes)):
+        cells, met = old_cells(r["run"], r["old run"], shortest=AGAINST_SHORTEST)
+        steps = [step_ratio(shapes.rows, r, run) for run in ("run", "old run")]
+        met = met and steps[0] is not None and steps[0] <= STEP_LIMIT
+        judged.append(([SHORT[r["program"]], r["shape"]] + cells + [
+            " / ".join("" if step is None else f"{step:.2f}" for step in steps), f"≤ {STEP_LIMIT}",
+            f"{mib(r['run'].peak())} / {mib(r['old run'].peak())}"], met))
+    return judged
+
+
+def against_section(ctx, work, startup, shapes):
+    """Every row's time against the older build's, run in the same rounds."""
+    rows = against_rows(work, startup)
+    shape_rows = against_shapes(shapes) if shapes else []
+    missed = sum(1 for _, met in rows + shape_rows if not met)
     out = ["## Against the older build", "",
            f"Every row's program run beside that of `{ctx.against}` (revision "
            f"{revision(cache_value(ctx.against, 'CMAKE_HOME_DIRECTORY'))}), in the same rounds: "
-           f"median time new ÷ old (start-up rows: CPU time), peak memory new / old and, for the rows that "
-           f"check it, µs/statement at n over at n ÷ 4, new / old.", ""]
+           "median time new ÷ old (start-up rows: CPU time), peak memory new / old and, for the rows that "
+           "check it, µs/statement at n over at n ÷ 4, new / old. A row is met when it is within the bar "
+           "and its own memory and growth targets.", "",
+           f"{len(rows) + len(shape_rows) - missed} of {len(rows) + len(shape_rows)} comparisons are met.", ""]
     out += table(["row", "measured", "new", "old", "new ÷ old", "bar", "peak MiB new / old",
-                  "growth new / old", "result"], lines) + [""]
-    if shapes:
-        top = max(shapes.sizes)
-        shape_lines = []
-        for r in (r for r in shapes.rows if r["size"] == top):
-            cells, met = old_cells(r["run"], r["old run"])
-            steps = [step_ratio(shapes.rows, r, run) for run in ("run", "old run")]
-            within = steps[0] is not None and steps[0] <= STEP_LIMIT
-            missed += not (met and within)
-            shape_lines.append([SHORT[r["program"]], r["shape"]] + cells + [
-                " / ".join("" if step is None else f"{step:.2f}" for step in steps), f"≤ {STEP_LIMIT}",
-                f"{mib(r['run'].peak())} / {mib(r['old run'].peak())}", verdict(met and within)])
-        out += [f"Shapes at {top:,} statements; ÷ previous is µs/statement over that at the size before.", ""]
+                  "growth new / old", "result"], [cells + [verdict(met)] for cells, met in rows]) + [""]
+    if shape_rows:
+        out += [f"Shapes at {max(shapes.sizes):,} statements; ÷ previous is µs/statement over that at the size "
+                "before.", ""]
         out += table(["program", "shape", "new", "old", "new ÷ old", "bar", "÷ previous new / old", "growth bar",
-                      "peak MiB new / old", "result"], shape_lines) + [""]
-    return [f"{missed} comparisons miss their bar.", ""] + out if missed else out
+                      "peak MiB new / old", "result"], [cells + [verdict(met)] for cells, met in shape_rows]) + [""]
+    return out
 
 
 def lua_section(work):
