@@ -225,9 +225,11 @@ class Contestant:
 
 def rounds(ctx, contestants, repeat, before=None, after=None):
     """Runs every contestant once per round, for repeat rounds, spaced out; a
-    contestant that fails or times out is not run again."""
-    for _ in range(repeat):
-        for c in contestants:
+    contestant that fails or times out is not run again. Every other round
+    runs them in the reverse order, so that none always runs first or just
+    after the same other one."""
+    for i in range(repeat):
+        for c in contestants if i % 2 == 0 else contestants[::-1]:
             if c.failed() is not None:
                 continue
             extra = before(c) if before else None
