@@ -3,13 +3,14 @@
 performance report (performance.md and images/performance.png).
 
 usage: report.py [--rows ID,ID,...] [--quick] [--out FOLDER]
-                 [--build build/bench] [--no-build] [--repeat 5]
+                 [--build build/bench] [--against OLD_BUILD] [--no-build] [--repeat 5]
                  [--startup-repeat 30] [--size 1000000]
                  [--sizes 10000,100000,1000000] [--timeout 300]
 
   python3 bench/report.py                     # every row; rewrites docs/
   python3 bench/report.py --rows line-log,semi-log --quick --out /tmp/perf
   python3 bench/report.py --rows line-startup,line-window
+  python3 bench/report.py --build build/release --against ../base/build/release
 
 Row ids (default: all of them):
   line-log      line-interpreter, 10^6 log("message number 0000123") lines
@@ -34,8 +35,11 @@ one another), standard output to /dev/null; line-interpreter runs headless
 this script's own. bench/c/measure.c runs each program and reads its wall
 time, CPU time (user + system) and peak resident memory from wait4. The baselines are measured in the same run, since
 machines differ: bench/c/reader.c (prints the text of every log line of the
-same size's log script), bench/c/xlib_window.c and /bin/true. The work rows
-also check the program's output, once, outside the timed runs.
+same size's log script, gathered in one buffer and written at once),
+bench/c/xlib_window.c and /bin/true; `reader ... stdio`, the floor of earlier
+reports, does the same work writing each line through stdio, and the report
+gives each work row's ratio to both. The work rows also check the
+program's output, once, outside the timed runs.
 
 --quick: 3 repeats, 10 start-up runs, rows at 10^5 statements (the growth
 check from 25k) and shapes at 10^4 and 10^5, for checking a row fast.
@@ -43,6 +47,10 @@ check from 25k) and shapes at 10^4 and 10^5, for checking a row fast.
 every row, and nothing but the summary on standard output for a run of --rows.
 --build: a release build tree, configured if missing; the three programs are
 built in it first (unless --no-build), so that the report measures the tree.
+--against: a release build tree of an older revision, built first too: every
+program run of the rows is also run from it, in the same rounds, and the
+report adds each row's time new ÷ old against the 1.15 bar, the growth of
+both at every shape and the peak memory of both.
 Needs cc, Xvfb and libx11-dev; the Lua column needs
 lua5.4 and the plot matplotlib (`tools/deps.sh report` installs both).
 """
@@ -84,6 +92,8 @@ SHAPES = {
 SHAPE_ROWS = {"line-shapes": LINE, "semi-shapes": SEMI, "core-shapes": CORE}
 PAUSE = 0.05  # seconds between runs, so that one run's aftermath does not land on the next
 STEP_LIMIT = 1.2  # time per statement at the largest size over the one before
+AGAINST_LIMIT = 1.15  # most time new ÷ old, beside an older build
+AGAINST_SHORTEST = 0.02  # seconds: a shape this quick is start-up, which its own rows judge
 WINDOW_CPU = 0.025
 WINDOW_SCRIPT = ("use(canvas)\ncanvas.init-canvas(200, 200, Bench)\ncanvas.create-line(0, 0, 199, 199)\n"
                  "canvas.create-line(0, 199, 199, 0)\ncanvas.loop-window()\nend\n")
@@ -155,14 +165,24 @@ class Context:
     sizes: list
     timeout: int
     display: str = ""
+    against: Optional[str] = None  # an older build whose programs run beside these
     notes: list = field(default_factory=list)
     load: list = field(default_factory=list)  # one-minute load average before and after
 
 
-def program_path(ctx, name):
+def program_path(ctx, name, build=None):
     if name == "lua5.4":
         return shutil.which("lua5.4")
-    return os.path.join(ctx.build, name, name)
+    return os.path.join(build or ctx.build, name, name)
+
+
+def with_old(ctx, contestant):
+    """The contestant, and the same run of the older build's program when there is one."""
+    if not ctx.against:
+        return [contestant]
+    name = os.path.basename(contestant.argv[0])
+    old_argv = [program_path(ctx, name, ctx.against)] + contestant.argv[1:]
+    return [contestant, Contestant("old " + contestant.name, old_argv, contestant.cwd, contestant.env)]
 
 
 def environment(extra, drop=()):
@@ -205,9 +225,11 @@ class Contestant:
 
 def rounds(ctx, contestants, repeat, before=None, after=None):
     """Runs every contestant once per round, for repeat rounds, spaced out; a
-    contestant that fails or times out is not run again."""
-    for _ in range(repeat):
-        for c in contestants:
+    contestant that fails or times out is not run again. Every other round
+    runs them in the reverse order, so that none always runs first or just
+    after the same other one."""
+    for i in range(repeat):
+        for c in contestants if i % 2 == 0 else contestants[::-1]:
             if c.failed() is not None:
                 continue
             extra = before(c) if before else None
@@ -255,15 +277,17 @@ def work_row(ctx, row):
     log = script if row.shape == "log" else generate(row.program, "log", n, os.path.join(folder, "log"))
     env = environment(HEADLESS[row.program])
     program = Contestant("program", [program_path(ctx, row.program), SCRIPT[row.program]], script, env)
-    reader = Contestant("reader", [ctx.tools["reader"], READER_MODE[row.program], SCRIPT[row.program]], log, env)
-    contestants = [reader, program]
+    reader_argv = [ctx.tools["reader"], READER_MODE[row.program], SCRIPT[row.program]]
+    readers = [Contestant("reader", reader_argv, log, env),
+               Contestant("stdio reader", reader_argv + ["stdio"], log, env)]
+    contestants = readers + with_old(ctx, program)
     if row.lua and program_path(ctx, "lua5.4"):
         lua_folder = generate("lua5.4", row.lua, n, os.path.join(folder, "lua"))
         contestants.append(Contestant("lua", ["lua5.4", "prog.lua"], lua_folder, env))
     small = n // 4
     if row.growth:
         small_folder = generate(row.program, row.shape, small, os.path.join(folder, "small"))
-        contestants.append(Contestant("small", program.argv, small_folder, env))
+        contestants += with_old(ctx, Contestant("small", program.argv, small_folder, env))
     result = {"row": row, "n": n, "bytes": folder_bytes(script), "check": check_output(ctx, row, script, n),
               "small_n": small}
     rounds(ctx, contestants, ctx.repeat)
@@ -278,14 +302,14 @@ def startup_row(ctx, row):
         f.write(WINDOW_SCRIPT if row.id == "line-window" else THREE_LINES[row.program])
     env = x_environment(ctx) if row.program == LINE else environment({})
     program = Contestant("program", [program_path(ctx, row.program), SCRIPT[row.program]], folder, env)
-    contestants = [program]
+    contestants = with_old(ctx, program)
     if row.baseline:
         argv = [ctx.tools["xlib_window"]] if row.baseline == "xlib_window" else [row.baseline]
         contestants.insert(0, Contestant("baseline", argv, folder, env))
     seen = []
     if row.id == "line-window":
         rounds(ctx, contestants, ctx.startup_repeat, before=lambda c: watch_window(ctx, env),
-               after=lambda c, watcher: seen.append(window_seen(watcher)))
+               after=lambda c, watcher: seen.append((c.name, window_seen(watcher))))
     else:
         rounds(ctx, contestants, ctx.startup_repeat)
     shutil.rmtree(folder)
@@ -333,13 +357,13 @@ def shape_rows(ctx, programs):
             # The sizes of a shape run in the same rounds, so that a change
             # in the machine's speed between them does not pass for growth.
             folders = [generate(name, shape, size, tempfile.mkdtemp(dir=ctx.scratch)) for size in ctx.sizes]
-            runs = [Contestant(name, base.argv, folder, base.env) for folder in folders]
-            rounds(ctx, runs, ctx.repeat)
-            for size, folder, c in zip(ctx.sizes, folders, runs):
-                rows.append({"program": name, "shape": shape, "size": size, "bytes": folder_bytes(folder),
-                             "run": c})
+            runs = [with_old(ctx, Contestant("run", base.argv, folder, base.env)) for folder in folders]
+            rounds(ctx, [c for pair in runs for c in pair], ctx.repeat)
+            for size, folder, pair in zip(ctx.sizes, folders, runs):
+                rows.append({"program": name, "shape": shape, "size": size, "bytes": folder_bytes(folder)}
+                            | {c.name: c for c in pair})
                 shutil.rmtree(folder)
-                progress(f"{name} {shape} {size}: {c.median('wall'):.3f} s")
+                progress(f"{name} {shape} {size}: {pair[0].median('wall'):.3f} s")
     return rows, bases
 
 
@@ -412,24 +436,25 @@ def judge_startup(r):
         cells = [f"{name} {base * 1000:.2f} ms", f"{ratio:.2f}", f"≤ {row.ratio}"]
         met = met and ratio <= row.ratio
     else:
-        drawn = r["seen"].count("drawn")
-        checks.append(f"mapped and drawn in {drawn} of {len(r['seen'])} runs")
+        seen = [what for name, what in r["seen"] if name == "program"]
+        drawn = seen.count("drawn")
+        checks.append(f"mapped and drawn in {drawn} of {len(seen)} runs")
         cells = ["", "", f"≤ {row.ratio * 1000:.0f} ms"]
-        met = met and drawn == len(r["seen"]) and cpu <= row.ratio
+        met = met and drawn == len(seen) and cpu <= row.ratio
     return [row.id, row.work, f"{cpu * 1000:.2f} ms CPU ({program.median('wall') * 1000:.1f} ms wall)"] + cells + [
         mib(program.peak()), "", "; ".join(checks)], met
 
 
-def step_ratio(rows, r):
+def step_ratio(rows, r, run="run"):
     """Time per statement at this size over that at the next smaller one."""
     smaller = [p for p in rows if p["program"] == r["program"] and p["shape"] == r["shape"]
                and p["size"] < r["size"]]
-    if not smaller or r["run"].failed() is not None:
+    if not smaller or r[run].failed() is not None:
         return None
     prev = max(smaller, key=lambda p: p["size"])
-    if prev["run"].failed() is not None:
+    if prev[run].failed() is not None:
         return None
-    return (r["run"].median("wall") / r["size"]) / (prev["run"].median("wall") / prev["size"])
+    return (r[run].median("wall") / r["size"]) / (prev[run].median("wall") / prev["size"])
 
 
 def judge_shapes(rows, sizes):
@@ -497,9 +522,9 @@ def machine():
     return f"{model}, {os.cpu_count()} logical CPUs"
 
 
-def revision():
+def revision(tree=ROOT):
     def git(*args):
-        return subprocess.run(["git", "-C", ROOT] + list(args), capture_output=True, text=True).stdout
+        return subprocess.run(["git", "-C", tree] + list(args), capture_output=True, text=True).stdout
 
     head = git("rev-parse", "--short", "HEAD").strip() or "unknown"
     # Python's byte-code caches are no change to the tree.
@@ -526,6 +551,90 @@ def targets_section(work, startup, shapes):
     lines = [cells + [verdict(met)] for cells, met in judged]
     met = sum(1 for _, m in judged if m)
     return ["## Targets", "", f"{met} of {len(judged)} rows meet their targets.", ""] + table(TARGET_HEAD, lines)
+
+
+def floor_section(work):
+    lines = []
+    for r in work:
+        program, reader, stdio = (r[name].median("wall") for name in ("program", "reader", "stdio reader"))
+        lines.append([r["row"].id, f"{reader * 1000:.1f}", f"{stdio * 1000:.1f}", f"{program / reader:.2f}",
+                      f"{program / stdio:.2f}", f"≤ {r['row'].ratio}"])
+    if not lines:
+        return []
+    return ["## The floor", "",
+            "The reader that the work rows are measured against gathers its output in one buffer and writes "
+            "it at once; the floor of earlier reports (`bench/c/reader.c` with `stdio`) does the same work but "
+            "writes each line through stdio. Each row's ratio to both, measured in the same rounds:", ""] + table(
+        ["row", "reader ms", "stdio reader ms", "ratio", "ratio to stdio reader", "target"], lines) + [""]
+
+
+def old_cells(new, old, what="wall", shortest=0.0):
+    """The cells of one comparison: new, old and new ÷ old, and whether it is within the bar."""
+    if new.failed() is not None or old.failed() is not None:
+        return ["failed" if new.failed() is not None else "", "failed" if old.failed() is not None else "",
+                "", ""], False
+    n, o = new.median(what), old.median(what)
+    unit = (lambda t: f"{t * 1000:.2f} ms") if what == "cpu" else (lambda t: f"{t:.3f} s")
+    if max(n, o) < shortest:
+        return [unit(n), unit(o), f"{n / o:.2f}", f"not judged: under {shortest * 1000:.0f} ms"], True
+    return [unit(n), unit(o), f"{n / o:.2f}", f"≤ {AGAINST_LIMIT}"], n / o <= AGAINST_LIMIT
+
+
+def against_rows(work, startup):
+    """The work and start-up rows beside the older build's: table lines and whether each is met."""
+    judged = []
+    for r in work + startup:
+        row = r["row"]
+        what = "wall" if r in work else "cpu"
+        cells, met = old_cells(r["program"], r["old program"], what)
+        memory = getattr(row, "memory", None)
+        peaks = f"{mib(r['program'].peak())} / {mib(r['old program'].peak())}"
+        if memory:
+            peaks += f" (≤ {mib(memory[0] * r['bytes'] + memory[1] * MIB)})"
+            met = met and r["program"].peak() <= memory[0] * r["bytes"] + memory[1] * MIB
+        growths = ""
+        if getattr(row, "growth", None):
+            steps = [(r[f"{old}program"].median("wall") / r["n"]) / (r[f"{old}small"].median("wall") / r["small_n"])
+                     for old in ("", "old ")]
+            growths = f"{steps[0]:.2f} / {steps[1]:.2f} (≤ {row.growth})"
+            met = met and steps[0] <= row.growth
+        judged.append(([row.id, "wall time" if what == "wall" else "CPU time"] + cells + [peaks, growths], met))
+    return judged
+
+
+def against_shapes(shapes):
+    """Every shape at the largest size beside the older build's: table lines and whether each is met."""
+    judged = []
+    for r in (r for r in shapes.rows if r["size"] == max(shapes.sizes)):
+        cells, met = old_cells(r["run"], r["old run"], shortest=AGAINST_SHORTEST)
+        steps = [step_ratio(shapes.rows, r, run) for run in ("run", "old run")]
+        met = met and steps[0] is not None and steps[0] <= STEP_LIMIT
+        judged.append(([SHORT[r["program"]], r["shape"]] + cells + [
+            " / ".join("" if step is None else f"{step:.2f}" for step in steps), f"≤ {STEP_LIMIT}",
+            f"{mib(r['run'].peak())} / {mib(r['old run'].peak())}"], met))
+    return judged
+
+
+def against_section(ctx, work, startup, shapes):
+    """Every row's time against the older build's, run in the same rounds."""
+    rows = against_rows(work, startup)
+    shape_rows = against_shapes(shapes) if shapes else []
+    missed = sum(1 for _, met in rows + shape_rows if not met)
+    out = ["## Against the older build", "",
+           f"Every row's program run beside that of `{ctx.against}` (revision "
+           f"{revision(cache_value(ctx.against, 'CMAKE_HOME_DIRECTORY'))}), in the same rounds: "
+           "median time new ÷ old (start-up rows: CPU time), peak memory new / old and, for the rows that "
+           "check it, µs/statement at n over at n ÷ 4, new / old. A row is met when it is within the bar "
+           "and its own memory and growth targets.", "",
+           f"{len(rows) + len(shape_rows) - missed} of {len(rows) + len(shape_rows)} comparisons are met.", ""]
+    out += table(["row", "measured", "new", "old", "new ÷ old", "bar", "peak MiB new / old",
+                  "growth new / old", "result"], [cells + [verdict(met)] for cells, met in rows]) + [""]
+    if shape_rows:
+        out += [f"Shapes at {max(shapes.sizes):,} statements; ÷ previous is µs/statement over that at the size "
+                "before.", ""]
+        out += table(["program", "shape", "new", "old", "new ÷ old", "bar", "÷ previous new / old", "growth bar",
+                      "peak MiB new / old", "result"], [cells + [verdict(met)] for cells, met in shape_rows]) + [""]
+    return out
 
 
 def lua_section(work):
@@ -592,10 +701,13 @@ def markdown(ctx, args, work, startup, shapes, image):
            f"{' before and '.join(f'{x:.1f}' for x in ctx.load)} after.", "",
            "The targets are ratios to baselines measured in the same run: `bench/c/reader.c` (`cc -O2`; "
            "reads the whole log script of the row's size and prints the text of each `log(\"...\")` or "
-           "`LOG \"...\";`), `bench/c/xlib_window.c` (opens one window and waits until it is mapped) and "
-           "`/bin/true`. Every work row first checks the program's whole output once.", ""]
+           "`LOG \"...\";`, gathered in one buffer and written at once), `bench/c/xlib_window.c` (opens one "
+           "window and waits until it is mapped) and `/bin/true`. Every work row first checks the program's "
+           "whole output once.", ""]
     out += [n for n in ctx.notes] + ([""] if ctx.notes else [])
     out += targets_section(work, startup, shapes) + [""]
+    out += floor_section(work)
+    out += against_section(ctx, work, startup, shapes) if ctx.against else []
     out += lua_section(work)
     if shapes:
         out += shapes_section(shapes.rows, shapes.bases, shapes.programs, image)
@@ -636,6 +748,7 @@ def parse_args():
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--out")
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
+    parser.add_argument("--against")
     parser.add_argument("--no-build", action="store_true")
     parser.add_argument("--repeat", type=int)
     parser.add_argument("--startup-repeat", type=int)
@@ -700,11 +813,13 @@ def main():
     if args.out and ("shapes" in args.ids or set(SHAPE_ROWS) & set(args.ids)):
         need_matplotlib()
     build = os.path.abspath(args.build)
+    against = args.against and os.path.abspath(args.against)
     if not args.no_build:
-        build_programs(build, needed_programs(args.ids))
+        for tree in filter(None, (build, against)):
+            build_programs(tree, needed_programs(args.ids))
     with tempfile.TemporaryDirectory(prefix="bench-") as scratch:
         ctx = Context(build, run.compile_tools(os.path.join(build, "bench-tools")), scratch, args.repeat,
-                      args.startup_repeat, args.size, args.sizes, args.timeout)
+                      args.startup_repeat, args.size, args.sizes, args.timeout, against=against)
         if not program_path(ctx, "lua5.4"):
             ctx.notes.append("lua5.4 is not installed (`tools/deps.sh report`): no Lua rows.")
         ctx.load.append(os.getloadavg()[0])
@@ -719,7 +834,8 @@ def main():
             with open(os.path.join(args.out, "performance.md"), "w") as f:
                 f.write(text + "\n")
             progress(f"wrote {os.path.join(args.out, 'performance.md')}")
-    print("\n".join(targets_section(work, startup, shapes)))
+    print("\n".join(targets_section(work, startup, shapes) + [""] + floor_section(work)
+                     + (against_section(ctx, work, startup, shapes) if against else [])))
 
 
 if __name__ == "__main__":

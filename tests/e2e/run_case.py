@@ -10,6 +10,8 @@ A case file starts with header lines "key: value":
   args:      command-line arguments, split at spaces (default: none)
   status:    expected exit status (default 0); "nonzero" accepts any failure;
              a signal name such as SIGINT expects the end by that signal
+  status PROGRAM: the expected exit status of that one program, in place of
+             the status line (see "What differs per program" below)
   env:       NAME=VALUE, may repeat (line-interpreter gets SDL_VIDEODRIVER=dummy
              unless a case sets it)
   stdin:     "closed" runs the program with standard input closed
@@ -39,16 +41,35 @@ A case file starts with header lines "key: value":
 Then sections, each starting with a line "--- KIND [NAME] [FLAGS]":
   --- file NAME     a file written into the case's working directory
   --- stdin         standard input (default: empty)
-  --- stdout        expected standard output, exact; a line {{elapsed}}
+  --- stdout [PROGRAM]  expected standard output, exact; a line {{elapsed}}
                     matches the elapsed-time line by its form
-  --- stderr        a regular expression that standard error must match;
+  --- stderr [PROGRAM]  a regular expression that standard error must match;
                     without it standard error must be empty when status is 0;
                     {{program}} in it stands for the name of the program run
 FLAGS: "noeol" drops the final line feed of the section; "escaped" decodes
 backslash escapes (\\n, \\r, \\t, \\0, \\xNN, \\\\) so that any bytes can be written;
 "python" evaluates the section as a Python expression giving the text or
 bytes (for large generated inputs).
+
+What differs per program: a case that names several programs runs the same
+files, arguments and input with each. Where one program ends differently,
+its expectations are written under its name and the plain ones hold for the
+others:
+  status semicolon-interpreter-core: 1
+  --- stdout                                 (the others)
+  --- stdout semicolon-interpreter-core      (that program alone)
+  --- stderr semicolon-interpreter-core
+A program's own section of a stream replaces the plain one of that stream
+for it; the plain sections of the other streams still hold for it (so a
+program with no stderr section of either kind must leave standard error
+empty when its status is 0). Every name must be one of the case's programs.
+
+A failing run prints a unified diff of the expected and the actual lines of
+each stream that differs. A line that is not UTF-8, or holds a tab, another
+control character or trailing spaces, is shown as a Python bytes literal, and
+a last line without its line feed is marked so.
 """
+import difflib
 import os
 import re
 import resource
@@ -59,11 +80,17 @@ import sys
 import tempfile
 import threading
 import time
+from typing import NamedTuple, Optional
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 NO_TIME_LINE = ("semicolon-interpreter-core",)
 ELAPSED = re.compile(rb"(?:\d+\.\d+|\d(?:\.\d+)?e[+-]\d{2,})")
+PER_PROGRAM = ("stdout", "stderr")  # the sections that may name the program they hold for
+DIFF_CONTEXT = 3
+DIFF_LIMIT = 60  # lines of a diff shown
+DIFF_WINDOW = 1000  # lines of each side that difflib compares, from the first difference on
+SHOWN_WIDTH = 300  # characters of a diff line shown
 
 
 def decode_escapes(text):
@@ -119,7 +146,9 @@ def parse(path):
         flags = set()
         while len(parts) > 1 and parts[-1] in ("noeol", "escaped", "python"):
             flags.add(parts.pop())
-        name = " ".join(parts[1:]) if kind == "file" else None
+        if kind != "file" and len(parts) > (2 if kind in PER_PROGRAM else 1):
+            raise ValueError(f"{path}: unexpected words after --- {kind}: {' '.join(parts[1:])}")
+        name = " ".join(parts[1:]) if kind == "file" else (parts[1] if len(parts) > 1 else None)
         content = "\n".join(body) + ("" if "noeol" in flags or not body else "\n")
         if "python" in flags:
             value = eval(content)  # trusted: case files are part of the test suite
@@ -148,6 +177,116 @@ def stdout_matches(expected, actual):
 
 def without_time_line(expected):
     return b"\n".join(line for line in expected.split(b"\n") if line != b"{{elapsed}}")
+
+
+class Expected(NamedTuple):
+    """What a case expects of one program's run."""
+    status: str
+    stdout: bytes
+    stderr: Optional[str]  # the pattern as written, {{program}} in it; None: empty when status is 0
+
+
+def expected_of(header, sections, program):
+    """The case's expectations for one of its programs: its own status and
+    sections where it has them, the plain ones elsewhere."""
+    plain = {kind: data for kind, name, data in sections if kind in PER_PROGRAM and name is None}
+    own = {kind: data for kind, name, data in sections if kind in PER_PROGRAM and name == program}
+    streams = plain | own
+    stdout = streams.get("stdout", b"")
+    stderr = streams.get("stderr")
+    return Expected(header.get(f"status {program}", header.get("status", "0")),
+                    without_time_line(stdout) if program in NO_TIME_LINE else stdout,
+                    None if stderr is None else stderr.decode("utf-8").strip())
+
+
+def misnamed(header, sections):
+    """The program names of per-program sections and status lines that the case does not run."""
+    named = [name for kind, name, _ in sections if kind in PER_PROGRAM and name]
+    named += [key.split(None, 1)[1] for key in header if key.startswith("status ")]
+    return [name for name in named if name not in header["program"].split()]
+
+
+def lines_of(data):
+    """The lines of the bytes, each with its line feed; the last one may lack it."""
+    lines = [line + b"\n" for line in data.split(b"\n")]
+    lines[-1] = lines[-1][:-1]
+    return lines if lines[-1] else lines[:-1]
+
+
+def shown(line):
+    """A line as a diff shows it: plain text, or a bytes literal where the
+    bytes are not UTF-8 or hold characters that a terminal hides."""
+    body = line[:-1] if line.endswith(b"\n") else line
+    try:
+        text = body.decode("utf-8")
+        plain = text.isprintable() and not text.endswith(" ")
+    except UnicodeDecodeError:
+        plain = False
+    text = text if plain else repr(body)
+    return text if line.endswith(b"\n") else text + "  [no line feed at the end]"
+
+
+def elapsed_as_expected(expected, actual):
+    """The actual lines with each elapsed-time line that stands where the
+    expected lines have {{elapsed}}, counted from the start or the end, shown
+    as {{elapsed}}, so that a diff does not list it."""
+    actual = list(actual)
+    n = min(len(expected), len(actual))
+    for i in [*range(n), *range(-n, 0)]:
+        line = actual[i].rstrip(b"\n")
+        if expected[i].rstrip(b"\n") == b"{{elapsed}}" and ELAPSED.fullmatch(line):
+            actual[i] = actual[i].replace(line, b"{{elapsed}}")
+    return actual
+
+
+def same_lead(a, b):
+    """How many lines the two lists begin with in common."""
+    return next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+
+
+def line_diff(stream, expected, actual, expected_is="expected"):
+    """The unified diff of the expected and the actual bytes of a stream, as lines of text."""
+    exp = [shown(line) for line in lines_of(expected)]
+    act = [shown(line) for line in elapsed_as_expected(lines_of(expected), lines_of(actual))]
+    # Only the part from the first to the last differing line goes to difflib,
+    # and no more of it than a reader looks at: a long output stays quick.
+    start = max(0, same_lead(exp, act) - DIFF_CONTEXT)
+    end = max(0, same_lead(exp[start:][::-1], act[start:][::-1]) - DIFF_CONTEXT)
+    exp, act = exp[start:len(exp) - end], act[start:len(act) - end]
+    cut = len(exp) > DIFF_WINDOW or len(act) > DIFF_WINDOW
+    diff = list(difflib.unified_diff(exp[:DIFF_WINDOW], act[:DIFF_WINDOW], f"{expected_is} {stream}",
+                                     f"actual {stream}", n=DIFF_CONTEXT, lineterm=""))
+    diff = [renumbered(line, start) if line.startswith("@@") else line for line in diff]
+    diff = [line if len(line) <= SHOWN_WIDTH else f"{line[:SHOWN_WIDTH]}... ({len(line)} characters)"
+            for line in diff]
+    if len(diff) > DIFF_LIMIT or cut:
+        diff = diff[:DIFF_LIMIT] + ["... the rest of the diff is left out"]
+    return diff
+
+
+def renumbered(hunk, offset):
+    """A hunk header of a diff of lines from offset on, with the lines' own numbers."""
+    return re.sub(r"([-+])(\d+)", lambda m: f"{m.group(1)}{int(m.group(2)) + offset}", hunk, count=2)
+
+
+def failures_of(expected, program, returncode, stdout, stderr, compare_stdout=True):
+    """What is wrong with one run of a program, as lines for the reader: none when it passes."""
+    failures = []
+    if expected.status == "nonzero":
+        if returncode == 0:
+            failures.append("expected a failure status, got 0")
+    elif returncode != expected_returncode(expected.status):
+        failures.append(f"status {returncode}, expected {expected.status}")
+    if compare_stdout and not stdout_matches(expected.stdout, stdout):
+        failures += ["stdout differs:"] + line_diff("stdout", expected.stdout, stdout)
+    if expected.stderr is not None:
+        pattern = expected.stderr.replace("{{program}}", re.escape(program))
+        if not re.search(pattern, stderr.decode("utf-8", "replace")):
+            failures += ["stderr does not match its pattern:"] + line_diff(
+                "stderr", expected.stderr.encode("utf-8") + b"\n", stderr, "pattern of")
+    elif returncode == 0 and stderr:
+        failures += ["unexpected stderr:"] + line_diff("stderr", b"", stderr)
+    return failures
 
 
 def measures_memory(header):
@@ -265,6 +404,10 @@ def main():
     if skips_address_limit(header):
         print(f"skipped under {under} (max-vm): {case_path}")
         return 0
+    unknown = misnamed(header, sections)
+    if unknown:
+        print(f"FAIL {case_path}: expectations of {', '.join(unknown)}, which the case does not run")
+        return 1
     failed = 0
     for program in header["program"].split():
         failed |= run_program(programs, program, case_path, header, sections)
@@ -280,8 +423,6 @@ def run_program(programs, program, case_path, header, sections):
         k, _, v = item.partition("=")
         env[k] = v
     stdin_data = b""
-    expected_stdout = b""
-    stderr_pattern = None
     with tempfile.TemporaryDirectory() as work:
         for source in header["source"]:
             shutil.copy(os.path.join(REPOSITORY, source), work)
@@ -293,10 +434,6 @@ def run_program(programs, program, case_path, header, sections):
                     f.write(data)
             elif kind == "stdin":
                 stdin_data = data
-            elif kind == "stdout":
-                expected_stdout = without_time_line(data) if program in NO_TIME_LINE else data
-            elif kind == "stderr":
-                stderr_pattern = data.decode("utf-8").strip().replace("{{program}}", re.escape(program))
         argv = [programs[program]] + header.get("args", "").split()
         rss_file = os.path.join(work, ".max-rss") if measures_memory(header) else None
         if rss_file:
@@ -326,19 +463,8 @@ def run_program(programs, program, case_path, header, sections):
     failures = [problem] if problem else []
     if peak_mib is not None and peak_mib > float(header["max-rss"]):
         failures.append(f"peak memory {peak_mib:.1f} MiB, more than {header['max-rss']} MiB")
-    want_status = header.get("status", "0")
-    if want_status == "nonzero":
-        if proc.returncode == 0:
-            failures.append("expected a failure status, got 0")
-    elif proc.returncode != expected_returncode(want_status):
-        failures.append(f"status {proc.returncode}, expected {want_status}")
-    if not stdout_to and not stdout_closed and not interrupted and not stdout_matches(expected_stdout, proc.stdout):
-        failures.append(f"stdout differs\n--- expected\n{expected_stdout!r}\n--- actual\n{proc.stdout!r}")
-    if stderr_pattern is not None:
-        if not re.search(stderr_pattern, proc.stderr.decode("utf-8", "replace")):
-            failures.append(f"stderr does not match {stderr_pattern!r}: {proc.stderr!r}")
-    elif proc.returncode == 0 and proc.stderr:
-        failures.append(f"unexpected stderr: {proc.stderr!r}")
+    failures += failures_of(expected_of(header, sections, program), program, proc.returncode, proc.stdout,
+                            proc.stderr, compare_stdout=not (stdout_to or stdout_closed or interrupted))
     if failures:
         print(f"FAIL {case_path} ({program})")
         for f in failures:

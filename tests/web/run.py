@@ -105,18 +105,11 @@ def job_for(path, header, sections):
             "input": input_text, "timeout": float(header.get("timeout", 20))}, None
 
 
-def expected_stdout(program, sections):
-    for kind, _, data in sections:
-        if kind == "stdout":
-            return run_case.without_time_line(data) if program in run_case.NO_TIME_LINE else data
-    return b""
-
-
-def crash_hid_output(program, result, sections):
+def crash_hid_output(program, result, header, sections):
     """Why a run that crashed did not show what it printed before, or None:
     its output must be the first lines of what the case expects, and some."""
     shown = base64.b64decode(result["stdout"]).split(b"\n")[:-1]
-    expected = expected_stdout(program, sections).split(b"\n")
+    expected = run_case.expected_of(header, sections, program).stdout.split(b"\n")
     if expected != [b""] and not shown:
         return "the crash showed none of the output printed before it"
     if expected[:len(shown)] != shown:
@@ -128,31 +121,10 @@ def compare(job, program, result, header, sections):
     """The failures of one run: empty when it gave what the case expects."""
     if result.get("error"):
         return [result["error"]]
-    expected, stderr_pattern = expected_stdout(program, sections), None
-    for kind, _, data in sections:
-        if kind == "stderr":
-            stderr_pattern = data.decode("utf-8").strip().replace("{{program}}", run_case.re.escape(program))
-    stdout = base64.b64decode(result["stdout"])
-    stderr = base64.b64decode(result["stderr"]).decode("utf-8", "replace")
-    failures = []
     if result["state"] != "done":
-        failures.append(f"the run ended as {result['state']}: {result.get('status_text', '')}")
-        return failures
-    status = result["status"]
-    want = header.get("status", "0")
-    if want == "nonzero":
-        if status == 0:
-            failures.append("expected a failure status, got 0")
-    elif status != run_case.expected_returncode(want):
-        failures.append(f"status {status}, expected {want}")
-    if not run_case.stdout_matches(expected, stdout):
-        failures.append(f"stdout differs\n--- expected\n{expected[:2000]!r}\n--- actual\n{stdout[:2000]!r}")
-    if stderr_pattern is not None:
-        if not run_case.re.search(stderr_pattern, stderr):
-            failures.append(f"stderr does not match {stderr_pattern!r}: {stderr!r}")
-    elif status == 0 and stderr:
-        failures.append(f"unexpected stderr: {stderr!r}")
-    return failures
+        return [f"the run ended as {result['state']}: {result.get('status_text', '')}"]
+    return run_case.failures_of(run_case.expected_of(header, sections, program), program, result["status"],
+                                base64.b64decode(result["stdout"]), base64.b64decode(result["stderr"]))
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -208,7 +180,7 @@ def main():
     for result in results["cases"]:
         job, header, sections = cases[result["case"]]
         if options.wait == "asyncify" and STACK_EXHAUSTED in result.get("status_text", ""):
-            failures = [crash_hid_output(result["program"], result, sections)]
+            failures = [crash_hid_output(result["program"], result, header, sections)]
             if failures[0] is None:
                 skipped.append((f"{result['case']} ({result['program']})",
                                 "calls nest too deep for the Asyncify build; the output before the crash is shown"))
