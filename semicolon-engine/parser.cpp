@@ -28,6 +28,8 @@ class Executor {
 
   // Reports a failure that the walk keeps silent, at token i's statement.
   void silent(std::string_view subject, std::string_view reason);
+  // The -W line beside the message of a name that is no variable.
+  void report_no_variable(std::string_view name);
 
   const TokenList& lexems_;
   Variables& variables_;
@@ -56,6 +58,12 @@ bool acts(Role role) { return role == Role::log || role == Role::input || role =
 void Executor::silent(std::string_view subject, std::string_view reason) {
   if (diagnostics_.wanted()) {
     diagnostics_.report(Position{lexems_.file, line_}, subject, reason);
+  }
+}
+
+void Executor::report_no_variable(std::string_view name) {
+  if (diagnostics_.wanted()) {
+    silent(keyword_, quoted(name, " names no variable"));
   }
 }
 
@@ -111,6 +119,10 @@ Next Executor::log(const Token& value) {
   const auto found = variables_.find(value.text);
   if (found == variables_.end() || !found->second) {
     print_not_exist(value.text);
+    if (diagnostics_.wanted()) {
+      silent(keyword_, quoted(value.text, found == variables_.end() ? " names no variable, so the walk stops here"
+                                                                    : " has no value slot, so the walk stops here"));
+    }
     return Next::stop;
   }
   console::print(found->second->value);
@@ -133,6 +145,7 @@ void Executor::input(const Token& value) {
   std::string line = console::read_line();
   if (!variables_.contains(name)) {
     print_not_exist(name);
+    report_no_variable(name);
     return;
   }
   const auto target = variables_.find(first_part);
@@ -154,6 +167,7 @@ void Executor::remove(const Token& value) {
   const auto found = variables_.find(value.text);
   if (found == variables_.end()) {
     print_not_exist(value.text);
+    report_no_variable(value.text);
     return;
   }
   variables_.erase(found);

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "console.hpp"
+#include "other_dialect.hpp"
 #include "scan.hpp"
 #include "libs/library.hpp"
 #include "text.hpp"
@@ -255,6 +256,7 @@ class Run {
       initialise_variable(line, cut, *declaration);
     } else {
       console::print("Function " + std::string(command) + " not found!");
+      report_unknown(line, command);
       return Outcome::no_program;
     }
     return command == "end" ? Outcome::end : Outcome::next;
@@ -267,12 +269,24 @@ class Run {
     result_.lexems.push_back(Statement{text.data(), static_cast<std::uint32_t>(text.size()), word});
   }
 
+  // The not-found message ends the run; -W adds its place, and a hint when
+  // the line reads as the other dialect.
+  void report_unknown(std::string_view line, std::string_view command) {
+    if (!context_.diagnostics.wanted()) {
+      return;
+    }
+    context_.report(line, command, "not a known command word here, so lexing stops and nothing runs");
+    if (other_dialect::looks_semicolon(line, command)) {
+      context_.report(line, "hint", other_dialect::semicolon_hint);
+    }
+  }
+
   void handle_command(std::string_view line, const LineWords& cut, WordId command, std::string_view value) {
     if (command == include_word) {
       include(value);
     }
-    if (command == use_word) {
-      use_library(value);
+    if (command == use_word && !use_library(value)) {
+      report_unknown_library(line, value);
     }
     if (command == func_word) {
       start_recording(cut);
@@ -282,6 +296,26 @@ class Run {
     }
     if (command == close_word) {
       recording_ = false;
+    }
+    if (command == empty_word && !recording_) {
+      report_indented(line);
+    }
+  }
+
+  // A line led by a space has the empty command word, which does nothing:
+  // only in a function body is it recorded to run at a call.
+  void report_indented(std::string_view line) {
+    const std::string_view rest = text::left_trim(line);
+    if (!rest.empty() && context_.diagnostics.wanted()) {
+      context_.report(line, rest.substr(0, scan::find_space_or_paren(rest, 0)),
+                      "a line led by a space does nothing outside a function body");
+    }
+  }
+
+  void report_unknown_library(std::string_view line, std::string_view value) {
+    if (context_.diagnostics.wanted()) {
+      context_.report(line, "use", "no library is named '" + text::remove_chars(value, "[\"] ") +
+                                       "', so nothing is switched on");
     }
   }
 
@@ -304,7 +338,8 @@ class Run {
     std::optional<LexResult> nested =
         Run(context_, included_, include_depth_ + 1).lex(Lines(text::left_trim(text)));
     if (!nested) {
-      throw LexError("an included file holds no program");
+      throw LexError("'" + path + "' holds no program: " +
+                     (context_.ran_out ? "it has no end line" : "its lexing stops at a word it does not know"));
     }
     if (context_.includes != includes_before || context_.recording.generation != generation_before) {
       add_included(*nested, std::move(nested->variables));
@@ -322,16 +357,20 @@ class Run {
     result_.lexems.prepend(nested.lexems);
   }
 
-  void use_library(std::string_view value) {
+  // Whether the value names a library.
+  bool use_library(std::string_view value) {
     const std::string name = text::remove_chars(value, "[\"] ");
+    bool found = false;
     for (libs::Library* library : libs::all()) {
       if (library->name() == name) {
         for (const std::string_view word : library->commands()) {
           known_.add(word);
         }
         result_.used_libs[library->slot()] = true;
+        found = true;
       }
     }
+    return found;
   }
 
   void start_recording(const LineWords& cut) {
@@ -366,6 +405,10 @@ class Run {
       throw LexError("a declaration needs a third word");
     }
     if (cut.words[2] != "equ") {
+      if (context_.diagnostics.wanted()) {
+        context_.report(line, declaration.word,
+                        "declares nothing: its third word is '" + std::string(cut.words[2]) + "', not equ");
+      }
       return;
     }
     if (!cut.has(4)) {

@@ -24,6 +24,17 @@ namespace {
 
 using Handler = void (*)(const WalkContext&, const Statement&);
 
+// The -W line beside a message that the statement printed.
+void report_value(const WalkContext& walk, const Statement& statement, std::string_view reason) {
+  walk.context.report(statement.text(), walk.context.words.text(statement.word), reason);
+}
+
+void report_no_variable(const WalkContext& walk, const Statement& statement) {
+  if (walk.context.diagnostics.wanted()) {
+    report_value(walk, statement, "no variable is named '" + std::string(statement.text()) + "'");
+  }
+}
+
 std::string value_of(Value&& value) {
   if (auto* text = std::get_if<std::string>(&value)) {
     return std::move(*text);
@@ -43,15 +54,16 @@ void log(const WalkContext& walk, const Statement& statement) {
   } else if (std::optional<Value> held = walk.variables.value(value)) {
     console::print(value_of(std::move(*held)));
   } else if (text::has_non_word_char(value)) {
-    std::string printed;
     try {
-      printed = arithmetic::format(arithmetic::evaluate(value));
-    } catch (const arithmetic::EvaluationError&) {
-      printed = "Function " + std::string(value) + " not found!!!";
+      console::print(arithmetic::format(arithmetic::evaluate(value)));
+    } catch (const arithmetic::EvaluationError& failure) {
+      console::print("Function " + std::string(value) + " not found!!!");
+      report_value(walk, statement, "'" + std::string(value) + "' names no variable and is no expression: " +
+                                        failure.what());
     }
-    console::print(printed);
   } else {
     console::print("Variable " + std::string(value) + " not exist!!!");
+    report_no_variable(walk, statement);
   }
 }
 
@@ -62,12 +74,14 @@ void input(const WalkContext& walk, const Statement& statement) {
   walk.context.texts.check_files_again();
   if (!walk.variables.set_text(statement.text(), std::move(line))) {
     console::print("Variable " + std::string(statement.text()) + " not exist!");
+    report_no_variable(walk, statement);
   }
 }
 
 void remove(const WalkContext& walk, const Statement& statement) {
   if (!walk.variables.erase(statement.text())) {
     console::print("Variable " + std::string(statement.text()) + " not exist!");
+    report_no_variable(walk, statement);
   }
 }
 
@@ -95,19 +109,28 @@ std::vector<std::string> parameters(std::string_view value) {
   return result;
 }
 
-// Hands the statement to every switched-on library whose command it is.
+// Hands the statement to every switched-on library whose command it is. A
+// library's command in a program whose switch is off (its use line stood in
+// an included file) does nothing.
 void dispatch_to_libraries(const WalkContext& walk, const Statement& statement) {
-  if (!walk.any_library) {
+  const bool reporting = walk.context.diagnostics.wanted();
+  if (!walk.any_library && !reporting) {
     return;
   }
   const std::string_view word = walk.context.words.text(statement.word);
   for (libs::Library* library : libs::all()) {
     const bool on = library->slot() < walk.used_libs.size() && walk.used_libs[library->slot()];
     const auto commands = library->commands();
-    if (on && std::find(commands.begin(), commands.end(), word) != commands.end()) {
-      library->find_command(word, parameters(statement.text()));
-      walk.context.texts.check_files_again();  // the window may have waited for the user
+    if ((!on && !reporting) || std::find(commands.begin(), commands.end(), word) == commands.end()) {
+      continue;
     }
+    if (!on) {
+      report_value(walk, statement,
+                   "does nothing: " + std::string(library->name()) + " is switched on only in an included file");
+      continue;
+    }
+    library->find_command(word, parameters(statement.text()));
+    walk.context.texts.check_files_again();  // the window may have waited for the user
   }
 }
 
@@ -171,7 +194,9 @@ void Executor::call(const WalkContext& caller, const Statement& statement, const
   const std::uint64_t includes_before = context_.includes;
   std::optional<LexResult> result = lexer_.lex(recording->lines);
   if (!result) {
-    context_.report(statement.text(), name(), "its body holds no program (no indented end line)");
+    context_.report(statement.text(), name(),
+                    context_.ran_out ? "its body holds no program (no indented end line)"
+                                     : "its body holds no program (its lexing stops at a word it does not know)");
     return;
   }
   const bool again = called.recording != nullptr;
