@@ -348,7 +348,8 @@ def run_program(programs, program, case_path, header, sections):
         peak_mib = read_peak_mib(rss_file) if rss_file else None
         plain = run_without_warnings(argv, header, stdin_data, cwd=work, env=env)
     failures = [problem] if problem else []
-    if plain is not None and (plain.returncode != proc.returncode or not stdout_matches(expected_stdout, plain.stdout)):
+    if plain is not None and stdout_matches(expected_stdout, proc.stdout) and (
+            plain.returncode != proc.returncode or not stdout_matches(expected_stdout, plain.stdout)):
         failures.append(f"without -W: status {plain.returncode} and stdout {plain.stdout!r}, "
                         f"with it: status {proc.returncode} and stdout {proc.stdout!r}")
     if peak_mib is not None and peak_mib > float(header["max-rss"]):
