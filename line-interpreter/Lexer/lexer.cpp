@@ -188,6 +188,13 @@ class KnownWords {
   std::unordered_set<WordId> added_;
 };
 
+// An included file that yields no program fails the including run, which
+// names the file and why.
+[[noreturn]] void throw_no_program(const std::string& path, bool ran_out) {
+  throw LexError("'" + path + "' holds no program: " +
+                 (ran_out ? "it has no end line" : "its lexing stops at a word it does not know"));
+}
+
 // One lexing run over a list of lines.
 class Run {
  public:
@@ -248,6 +255,9 @@ class Run {
           known == empty_word ? line.substr(0, 0) : value_text(line, command, context_.texts);
       append(known, value);
       handle_command(line, cut, known, value);
+      if (known == empty_word && !recording_) {
+        report_indented(line);
+      }
     } else if (declaration != nullptr) {
       if (!cut.has(2)) {
         throw LexError("a declaration needs a name");
@@ -281,12 +291,14 @@ class Run {
     }
   }
 
-  void handle_command(std::string_view line, const LineWords& cut, WordId command, std::string_view value) {
+  // Inlined into every line's lexing (the log row: 1.06x out of line).
+  [[gnu::always_inline]] void handle_command(std::string_view line, const LineWords& cut, WordId command,
+                                             std::string_view value) {
     if (command == include_word) {
       include(value);
     }
-    if (command == use_word && !use_library(value)) {
-      report_unknown_library(line, value);
+    if (command == use_word) {
+      use_library(line, value);
     }
     if (command == func_word) {
       start_recording(cut);
@@ -297,9 +309,6 @@ class Run {
     if (command == close_word) {
       recording_ = false;
     }
-    if (command == empty_word && !recording_) {
-      report_indented(line);
-    }
   }
 
   // A line led by a space has the empty command word, which does nothing:
@@ -309,13 +318,6 @@ class Run {
     if (!rest.empty() && context_.diagnostics.wanted()) {
       context_.report(line, rest.substr(0, scan::find_space_or_paren(rest, 0)),
                       "a line led by a space does nothing outside a function body");
-    }
-  }
-
-  void report_unknown_library(std::string_view line, std::string_view value) {
-    if (context_.diagnostics.wanted()) {
-      context_.report(line, "use", "no library is named '" + text::remove_chars(value, "[\"] ") +
-                                       "', so nothing is switched on");
     }
   }
 
@@ -338,8 +340,7 @@ class Run {
     std::optional<LexResult> nested =
         Run(context_, included_, include_depth_ + 1).lex(Lines(text::left_trim(text)));
     if (!nested) {
-      throw LexError("'" + path + "' holds no program: " +
-                     (context_.ran_out ? "it has no end line" : "its lexing stops at a word it does not know"));
+      throw_no_program(path, context_.ran_out);
     }
     if (context_.includes != includes_before || context_.recording.generation != generation_before) {
       add_included(*nested, std::move(nested->variables));
@@ -357,8 +358,7 @@ class Run {
     result_.lexems.prepend(nested.lexems);
   }
 
-  // Whether the value names a library.
-  bool use_library(std::string_view value) {
+  void use_library(std::string_view line, std::string_view value) {
     const std::string name = text::remove_chars(value, "[\"] ");
     bool found = false;
     for (libs::Library* library : libs::all()) {
@@ -370,7 +370,15 @@ class Run {
         found = true;
       }
     }
-    return found;
+    if (!found) {
+      report_no_library(line, name);
+    }
+  }
+
+  void report_no_library(std::string_view line, const std::string& name) {
+    if (context_.diagnostics.wanted()) {
+      context_.report(line, "use", "no library is named '" + name + "', so nothing is switched on");
+    }
   }
 
   void start_recording(const LineWords& cut) {
@@ -405,10 +413,7 @@ class Run {
       throw LexError("a declaration needs a third word");
     }
     if (cut.words[2] != "equ") {
-      if (context_.diagnostics.wanted()) {
-        context_.report(line, declaration.word,
-                        "declares nothing: its third word is '" + std::string(cut.words[2]) + "', not equ");
-      }
+      report_no_equ(line, declaration.word, cut.words[2]);
       return;
     }
     if (!cut.has(4)) {
@@ -421,6 +426,12 @@ class Run {
     Value value = evaluated ? Value{arithmetic::evaluate(text)} : Value{std::move(text)};
     store_pending();
     pending_.emplace(Pending{name, std::move(value), declaration.tag});
+  }
+
+  void report_no_equ(std::string_view line, std::string_view word, std::string_view third) {
+    if (context_.diagnostics.wanted()) {
+      context_.report(line, word, "declares nothing: its third word is '" + std::string(third) + "', not equ");
+    }
   }
 
   // The variables take the last initialiser once the next one comes, or an

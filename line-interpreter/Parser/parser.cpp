@@ -18,6 +18,7 @@ struct WalkContext {
   const LibrarySwitches& used_libs;
   int call_depth;
   bool any_library;  // whether any switch is on, asked once for the whole walk
+  bool reporting;    // whether -W reports are wanted, likewise
 };
 
 namespace {
@@ -113,15 +114,14 @@ std::vector<std::string> parameters(std::string_view value) {
 // library's command in a program whose switch is off (its use line stood in
 // an included file) does nothing.
 void dispatch_to_libraries(const WalkContext& walk, const Statement& statement) {
-  const bool reporting = walk.context.diagnostics.wanted();
-  if (!walk.any_library && !reporting) {
+  if (!walk.any_library && !walk.reporting) {
     return;
   }
   const std::string_view word = walk.context.words.text(statement.word);
   for (libs::Library* library : libs::all()) {
     const bool on = library->slot() < walk.used_libs.size() && walk.used_libs[library->slot()];
     const auto commands = library->commands();
-    if ((!on && !reporting) || std::find(commands.begin(), commands.end(), word) == commands.end()) {
+    if ((!on && !walk.reporting) || std::find(commands.begin(), commands.end(), word) == commands.end()) {
       continue;
     }
     if (!on) {
@@ -141,7 +141,8 @@ void Executor::run(LexResult& program) { walk(program, program.variables, 0); }
 // A failing statement ends silently, and the walk goes on with the next.
 void Executor::walk(const LexResult& code, Variables& variables, int call_depth) {
   const bool any_library = std::find(code.used_libs.begin(), code.used_libs.end(), true) != code.used_libs.end();
-  const WalkContext walk{context_, variables, code.user_functions, code.used_libs, call_depth, any_library};
+  const WalkContext walk{context_,   variables,   code.user_functions, code.used_libs,
+                         call_depth, any_library, context_.diagnostics.wanted()};
   code.lexems.for_each([&](const Statement& statement) {
     if (statement.is_declaration()) {
       return;  // the lexer did its work
