@@ -133,6 +133,7 @@ class Lexing {
   bool value_text(const Segment& segment, std::string_view command_word, std::string_view& value);
   void add_value_token(const Segment& segment, std::string_view value, bool built);
   void declare(const Keyword& declaration, const Segment& segment);
+  void report_rest(const Segment& segment, const Keyword& declaration, std::string_view value);
   void plus_pair(const Words& words);
   void report(std::string_view subject, std::string_view reason) {
     diagnostics_.report(Position{result_.lexems.file, line_}, subject, reason);
@@ -235,9 +236,23 @@ void Lexing::declare(const Keyword& declaration, const Segment& segment) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
   }
   const std::string_view value = words.word[3];
+  if (counting_lines_) {
+    report_rest(segment, declaration, value);
+  }
   const std::string_view unquoted_value = scan::holds_quote(segment, value) ? unquoted(value, scratch_) : value;
   result_.variables.insert_or_assign(std::string(words.word[1]),
                                      Variable{std::string(unquoted_value), declaration.tag});
+}
+
+// The value is the fourth word alone: what follows it in the statement, such
+// as the second word of a quoted text, is dropped.
+void Lexing::report_rest(const Segment& segment, const Keyword& declaration, std::string_view value) {
+  const auto end = static_cast<std::size_t>(value.data() + value.size() - segment.text.data());
+  const std::string_view rest = segment.text.substr(end);
+  if (!text::left_trim(rest).empty()) {
+    report(declaration.word, "its value is the fourth word alone: '" +
+                                 std::string(rest.substr(0, rest.find('\n'))) + "' after it is dropped");
+  }
 }
 
 // Two known names with a spaced "+" between them store the bare number 123

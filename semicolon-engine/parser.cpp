@@ -79,6 +79,9 @@ Next Executor::position(std::size_t i) {
   }
   const Role role = token.role;
   if (!acts(role)) {
+    if (role == Role::inert) {
+      silent(token.text, "does nothing: the keyword has no action when the script runs");
+    }
     return Next::position;  // the lexer's work, or none
   }
   keyword_ = token.text;

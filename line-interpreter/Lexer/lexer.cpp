@@ -199,7 +199,7 @@ class KnownWords {
 class Run {
  public:
   Run(RunContext& context, IncludedFiles& included, int include_depth)
-      : context_(context), included_(included), include_depth_(include_depth) {
+      : context_(context), included_(included), include_depth_(include_depth), reporting_(context.diagnostics.wanted()) {
     result_.used_libs.assign(libs::all().size(), false);
   }
 
@@ -282,7 +282,7 @@ class Run {
   // The not-found message ends the run; -W adds its place, and a hint when
   // the line reads as the other dialect.
   void report_unknown(std::string_view line, std::string_view command) {
-    if (!context_.diagnostics.wanted()) {
+    if (!reporting_) {
       return;
     }
     context_.report(line, command, "not a known command word here, so lexing stops and nothing runs");
@@ -315,7 +315,7 @@ class Run {
   // only in a function body is it recorded to run at a call.
   void report_indented(std::string_view line) {
     const std::string_view rest = text::left_trim(line);
-    if (!rest.empty() && context_.diagnostics.wanted()) {
+    if (!rest.empty() && reporting_) {
       context_.report(line, rest.substr(0, scan::find_space_or_paren(rest, 0)),
                       "a line led by a space does nothing outside a function body");
     }
@@ -376,7 +376,7 @@ class Run {
   }
 
   void report_no_library(std::string_view line, const std::string& name) {
-    if (context_.diagnostics.wanted()) {
+    if (reporting_) {
       context_.report(line, "use", "no library is named '" + name + "', so nothing is switched on");
     }
   }
@@ -421,6 +421,9 @@ class Run {
     }
     const Variables::Name name = result_.variables.prefetch(slice_or_kept(line, cut.words[1]));
     const std::string_view initialiser = cut.words[3];
+    if (reporting_) {
+      report_rest(line, declaration.word, initialiser);
+    }
     std::string text = text::remove_chars(initialiser, "\"");
     const bool evaluated = declaration.tag != Tag::str && text::has_non_word_char(initialiser);
     Value value = evaluated ? Value{arithmetic::evaluate(text)} : Value{std::move(text)};
@@ -428,8 +431,21 @@ class Run {
     pending_.emplace(Pending{name, std::move(value), declaration.tag});
   }
 
+  // The value is the fourth word alone: what follows it on the line, such
+  // as the second word of a quoted text, is dropped.
+  // Out of line: inlined, it costs the declarations row 1.3% more instructions.
+  [[gnu::noinline]] void report_rest(std::string_view line, std::string_view word, std::string_view value) {
+    if (!is_slice_of(line, value)) {
+      return;  // a word joined around a ")" ends no later than the line
+    }
+    const std::string_view rest = line.substr(static_cast<std::size_t>(value.data() + value.size() - line.data()));
+    if (!text::remove_chars(rest, ") ").empty()) {
+      context_.report(line, word, "its value is the fourth word alone: '" + std::string(rest) + "' after it is dropped");
+    }
+  }
+
   void report_no_equ(std::string_view line, std::string_view word, std::string_view third) {
-    if (context_.diagnostics.wanted()) {
+    if (reporting_) {
       context_.report(line, word, "declares nothing: its third word is '" + std::string(third) + "', not equ");
     }
   }
@@ -455,6 +471,7 @@ class Run {
   RunContext& context_;
   IncludedFiles& included_;
   const int include_depth_;
+  const bool reporting_;  // whether -W reports are wanted, asked once for the run
   LexResult result_;
   KnownWords known_{context_.words};
   bool recording_ = false;
