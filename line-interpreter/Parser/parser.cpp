@@ -99,15 +99,26 @@ constexpr std::array<BuiltinHandler, 3> builtins = {{
     {delete_word, remove},
 }};
 
-// The value text, left-trimmed and unquoted, cut at commas; at most four
-// parameters reach a library, each without its spaces.
+// At most four parameters reach a library.
+constexpr std::size_t max_parameters = 4;
+
+// The value text, left-trimmed and unquoted, cut at commas, each part
+// without its spaces.
 std::vector<std::string> parameters(std::string_view value) {
   const std::string unquoted = text::remove_chars(text::left_trim(value), "\"");
   std::vector<std::string> result;
-  for (const std::string_view part : text::split_at(unquoted, ',', 4)) {
+  for (const std::string_view part : text::split_at(unquoted, ',', max_parameters)) {
     result.push_back(text::remove_chars(part, " "));
   }
   return result;
+}
+
+// Each comma of the value text separates two parameters, quoted or not.
+void report_extra_parameters(const WalkContext& walk, const Statement& statement) {
+  const std::string_view value = statement.text();
+  if (std::count(value.begin(), value.end(), ',') >= static_cast<std::ptrdiff_t>(max_parameters)) {
+    report_value(walk, statement, "a library command takes four parameters at most: the rest is ignored");
+  }
 }
 
 // Hands the statement to every switched-on library whose command it is. A
@@ -128,6 +139,9 @@ void dispatch_to_libraries(const WalkContext& walk, const Statement& statement) 
       report_value(walk, statement,
                    "does nothing: " + std::string(library->name()) + " is switched on only in an included file");
       continue;
+    }
+    if (walk.reporting) {
+      report_extra_parameters(walk, statement);
     }
     library->find_command(word, parameters(statement.text()));
     walk.context.texts.check_files_again();  // the window may have waited for the user
