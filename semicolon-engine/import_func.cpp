@@ -248,10 +248,10 @@ void Lexing::declare(const Keyword& declaration, const Segment& segment) {
 // as the second word of a quoted text, is dropped.
 void Lexing::report_rest(const Segment& segment, const Keyword& declaration, std::string_view value) {
   const auto end = static_cast<std::size_t>(value.data() + value.size() - segment.text.data());
-  const std::string_view rest = segment.text.substr(end);
-  if (!text::left_trim(rest).empty()) {
-    report(declaration.word, "its value is the fourth word alone: '" +
-                                 std::string(rest.substr(0, rest.find('\n'))) + "' after it is dropped");
+  const std::string_view rest = text::left_trim(segment.text.substr(end));
+  if (!rest.empty()) {
+    report(declaration.word, "its value is the fourth word alone: '" + std::string(rest.substr(0, rest.find('\n'))) +
+                                 "' after it is dropped");
   }
 }
 

@@ -438,7 +438,8 @@ class Run {
     if (!is_slice_of(line, value)) {
       return;  // a word joined around a ")" ends no later than the line
     }
-    const std::string_view rest = line.substr(static_cast<std::size_t>(value.data() + value.size() - line.data()));
+    const std::string_view rest =
+        text::left_trim(line.substr(static_cast<std::size_t>(value.data() + value.size() - line.data())));
     if (!text::remove_chars(rest, ") ").empty()) {
       context_.report(line, word, "its value is the fourth word alone: '" + std::string(rest) + "' after it is dropped");
     }
