@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console.hpp"
+#include "other_dialect.hpp"
 #include "scan.hpp"
 #include "text.hpp"
 #include "whole_number.hpp"
@@ -106,8 +107,12 @@ class Lexing {
   using Words = scan::Words;
 
   Lexing(const Dialect& dialect, std::shared_ptr<const source_text::Text> source, std::string file,
-         bool counting_lines)
-      : dialect_(dialect), source_(source->view()), lines_(source_), counting_lines_(counting_lines) {
+         Diagnostics& diagnostics)
+      : dialect_(dialect),
+        diagnostics_(diagnostics),
+        source_(source->view()),
+        lines_(source_),
+        counting_lines_(diagnostics.wanted()) {
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
     // About a token for every two bytes at most; room never used costs no
@@ -128,9 +133,16 @@ class Lexing {
   bool value_text(const Segment& segment, std::string_view command_word, std::string_view& value);
   void add_value_token(const Segment& segment, std::string_view value, bool built);
   void declare(const Keyword& declaration, const Segment& segment);
+  void report_rest(const Segment& segment, const Keyword& declaration, std::string_view value);
   void plus_pair(const Words& words);
+  void report(std::string_view subject, std::string_view reason) {
+    diagnostics_.report(Position{result_.lexems.file, line_}, subject, reason);
+  }
+  void report_rejected(std::string_view command_word);
+  void hint_missing_semicolon(const Segment& segment, const Keyword& keyword);
 
   const Dialect& dialect_;
+  Diagnostics& diagnostics_;
   LexResult result_;
   std::string_view source_;
   LineCounter lines_;
@@ -215,15 +227,32 @@ void Lexing::declare(const Keyword& declaration, const Segment& segment) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a name and 'equ'");
   }
   if (!text::same_short(words.word[2], "equ")) {
+    if (counting_lines_) {
+      report(declaration.word, "declares nothing: its third word is '" + std::string(words.word[2]) + "', not equ");
+    }
     return;
   }
   if (words.count < 4) {
     throw LexError("a " + std::string(declaration.word) + " declaration needs a value after 'equ'");
   }
   const std::string_view value = words.word[3];
+  if (counting_lines_) {
+    report_rest(segment, declaration, value);
+  }
   const std::string_view unquoted_value = scan::holds_quote(segment, value) ? unquoted(value, scratch_) : value;
   result_.variables.insert_or_assign(std::string(words.word[1]),
                                      Variable{std::string(unquoted_value), declaration.tag});
+}
+
+// The value is the fourth word alone: what follows it in the statement, such
+// as the second word of a quoted text, is dropped.
+void Lexing::report_rest(const Segment& segment, const Keyword& declaration, std::string_view value) {
+  const auto end = static_cast<std::size_t>(value.data() + value.size() - segment.text.data());
+  const std::string_view rest = text::left_trim(segment.text.substr(end));
+  if (!rest.empty()) {
+    report(declaration.word, "its value is the fourth word alone: '" + std::string(rest.substr(0, rest.find('\n'))) +
+                                 "' after it is dropped");
+  }
 }
 
 // Two known names with a spaced "+" between them store the bare number 123
@@ -243,6 +272,43 @@ void Lexing::plus_pair(const Words& words) {
   console::print("123");
 }
 
+// The not-found message ends lexing; -W adds its place, and a hint when the
+// word reads as the other dialect.
+void Lexing::report_rejected(std::string_view command_word) {
+  if (!counting_lines_) {
+    return;
+  }
+  // A word may span lines; its first line names it on the report's one line.
+  const std::string_view first_line = command_word.substr(0, command_word.find('\n'));
+  if (first_line.empty()) {
+    report("statement", "its command word is empty, which is no keyword, so lexing stops and nothing runs");
+  } else {
+    report(first_line, "not a keyword, so lexing stops and nothing runs");
+  }
+  if (other_dialect::looks_line(command_word)) {
+    report("hint", other_dialect::line_hint);
+  }
+}
+
+// A statement runs on to the next ";", across line feeds: one that goes on
+// into a line led by a keyword has most likely lost its own ";", and that
+// keyword is then part of its value (-W hint).
+void Lexing::hint_missing_semicolon(const Segment& segment, const Keyword& keyword) {
+  const std::string_view text = text::left_trim(segment.text);  // begins on line_
+  std::size_t line = line_;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    ++line;
+    std::string_view rest = text.substr(at + 1);
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
+    const std::string_view word = rest.substr(0, rest.find_first_of(" \t\r\n"));
+    if (find_keyword(dialect_.dictionary, word) != nullptr) {
+      report("hint", "no ';' ends this " + std::string(keyword.word) + " statement before the " + std::string(word) +
+                         " on line " + std::to_string(line) + ", which is then part of it");
+      return;
+    }
+  }
+}
+
 Lexing::Outcome Lexing::process(const Segment& segment) {
   const Words& words = segment.words;
   const std::string_view command_word = text::left_trim(words.word[0]);
@@ -252,8 +318,12 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
   const Keyword* keyword = find_keyword(dialect_.dictionary, command_word);
   if (keyword != nullptr) {
     result_.lexems.tokens.push_back(Token{keyword->word, line_, Kind::command, keyword->role});
+    if (counting_lines_) {
+      hint_missing_semicolon(segment, *keyword);
+    }
   } else if (!passed_over(command_word)) {
     console::print("Command " + std::string(command_word) + " not found!");
+    report_rejected(command_word);
     return Outcome::rejected;
   }
   // A command word passed over does nothing more, like an inert keyword.
@@ -276,7 +346,7 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
 std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<const source_text::Text> text,
                                     Diagnostics& diagnostics, std::string file, scan::Path path) {
   const std::string_view source = text->view();
-  Lexing lexing(dialect, std::move(text), file, diagnostics.wanted());
+  Lexing lexing(dialect, std::move(text), file, diagnostics);
   scan::Cutter cutter(source, path);
   scan::Segment segment;
   while (cutter.next(segment)) {

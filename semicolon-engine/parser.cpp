@@ -28,6 +28,8 @@ class Executor {
 
   // Reports a failure that the walk keeps silent, at token i's statement.
   void silent(std::string_view subject, std::string_view reason);
+  // The -W line beside the message of a name that is no variable.
+  void report_no_variable(std::string_view name);
 
   const TokenList& lexems_;
   Variables& variables_;
@@ -59,6 +61,12 @@ void Executor::silent(std::string_view subject, std::string_view reason) {
   }
 }
 
+void Executor::report_no_variable(std::string_view name) {
+  if (diagnostics_.wanted()) {
+    silent(keyword_, quoted(name, " names no variable"));
+  }
+}
+
 Next Executor::position(std::size_t i) {
   const auto& tokens = lexems_.tokens;
   const Token& token = tokens[i];
@@ -71,6 +79,9 @@ Next Executor::position(std::size_t i) {
   }
   const Role role = token.role;
   if (!acts(role)) {
+    if (role == Role::inert) {
+      silent(token.text, "does nothing: the keyword has no action when the script runs");
+    }
     return Next::position;  // the lexer's work, or none
   }
   keyword_ = token.text;
@@ -111,6 +122,10 @@ Next Executor::log(const Token& value) {
   const auto found = variables_.find(value.text);
   if (found == variables_.end() || !found->second) {
     print_not_exist(value.text);
+    if (diagnostics_.wanted()) {
+      silent(keyword_, quoted(value.text, found == variables_.end() ? " names no variable, so the walk stops here"
+                                                                    : " has no value slot, so the walk stops here"));
+    }
     return Next::stop;
   }
   console::print(found->second->value);
@@ -133,6 +148,7 @@ void Executor::input(const Token& value) {
   std::string line = console::read_line();
   if (!variables_.contains(name)) {
     print_not_exist(name);
+    report_no_variable(name);
     return;
   }
   const auto target = variables_.find(first_part);
@@ -154,6 +170,7 @@ void Executor::remove(const Token& value) {
   const auto found = variables_.find(value.text);
   if (found == variables_.end()) {
     print_not_exist(value.text);
+    report_no_variable(value.text);
     return;
   }
   variables_.erase(found);

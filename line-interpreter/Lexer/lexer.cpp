@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "console.hpp"
+#include "other_dialect.hpp"
 #include "scan.hpp"
 #include "libs/library.hpp"
 #include "text.hpp"
@@ -187,11 +188,18 @@ class KnownWords {
   std::unordered_set<WordId> added_;
 };
 
+// An included file that yields no program fails the including run, which
+// names the file and why.
+[[noreturn]] void throw_no_program(const std::string& path, bool ran_out) {
+  throw LexError("'" + path + "' holds no program: " +
+                 (ran_out ? "it has no end line" : "its lexing stops at a word it does not know"));
+}
+
 // One lexing run over a list of lines.
 class Run {
  public:
   Run(RunContext& context, IncludedFiles& included, int include_depth)
-      : context_(context), included_(included), include_depth_(include_depth) {
+      : context_(context), included_(included), include_depth_(include_depth), reporting_(context.diagnostics.wanted()) {
     result_.used_libs.assign(libs::all().size(), false);
   }
 
@@ -247,6 +255,9 @@ class Run {
           known == empty_word ? line.substr(0, 0) : value_text(line, command, context_.texts);
       append(known, value);
       handle_command(line, cut, known, value);
+      if (known == empty_word && !recording_) {
+        report_indented(line);
+      }
     } else if (declaration != nullptr) {
       if (!cut.has(2)) {
         throw LexError("a declaration needs a name");
@@ -255,6 +266,7 @@ class Run {
       initialise_variable(line, cut, *declaration);
     } else {
       console::print("Function " + std::string(command) + " not found!");
+      report_unknown(line, command);
       return Outcome::no_program;
     }
     return command == "end" ? Outcome::end : Outcome::next;
@@ -267,12 +279,26 @@ class Run {
     result_.lexems.push_back(Statement{text.data(), static_cast<std::uint32_t>(text.size()), word});
   }
 
-  void handle_command(std::string_view line, const LineWords& cut, WordId command, std::string_view value) {
+  // The not-found message ends the run; -W adds its place, and a hint when
+  // the line reads as the other dialect.
+  void report_unknown(std::string_view line, std::string_view command) {
+    if (!reporting_) {
+      return;
+    }
+    context_.report(line, command, "not a known command word here, so lexing stops and nothing runs");
+    if (other_dialect::looks_semicolon(line, command)) {
+      context_.report(line, "hint", other_dialect::semicolon_hint);
+    }
+  }
+
+  // Inlined into every line's lexing (the log row: 1.06x out of line).
+  [[gnu::always_inline]] void handle_command(std::string_view line, const LineWords& cut, WordId command,
+                                             std::string_view value) {
     if (command == include_word) {
       include(value);
     }
     if (command == use_word) {
-      use_library(value);
+      use_library(line, value);
     }
     if (command == func_word) {
       start_recording(cut);
@@ -282,6 +308,16 @@ class Run {
     }
     if (command == close_word) {
       recording_ = false;
+    }
+  }
+
+  // A line led by a space has the empty command word, which does nothing:
+  // only in a function body is it recorded to run at a call.
+  void report_indented(std::string_view line) {
+    const std::string_view rest = text::left_trim(line);
+    if (!rest.empty() && reporting_) {
+      context_.report(line, rest.substr(0, scan::find_space_or_paren(rest, 0)),
+                      "a line led by a space does nothing outside a function body");
     }
   }
 
@@ -304,7 +340,7 @@ class Run {
     std::optional<LexResult> nested =
         Run(context_, included_, include_depth_ + 1).lex(Lines(text::left_trim(text)));
     if (!nested) {
-      throw LexError("an included file holds no program");
+      throw_no_program(path, context_.ran_out);
     }
     if (context_.includes != includes_before || context_.recording.generation != generation_before) {
       add_included(*nested, std::move(nested->variables));
@@ -322,15 +358,26 @@ class Run {
     result_.lexems.prepend(nested.lexems);
   }
 
-  void use_library(std::string_view value) {
+  void use_library(std::string_view line, std::string_view value) {
     const std::string name = text::remove_chars(value, "[\"] ");
+    bool found = false;
     for (libs::Library* library : libs::all()) {
       if (library->name() == name) {
         for (const std::string_view word : library->commands()) {
           known_.add(word);
         }
         result_.used_libs[library->slot()] = true;
+        found = true;
       }
+    }
+    if (!found) {
+      report_no_library(line, name);
+    }
+  }
+
+  void report_no_library(std::string_view line, const std::string& name) {
+    if (reporting_) {
+      context_.report(line, "use", "no library is named '" + name + "', so nothing is switched on");
     }
   }
 
@@ -366,6 +413,7 @@ class Run {
       throw LexError("a declaration needs a third word");
     }
     if (cut.words[2] != "equ") {
+      report_no_equ(line, declaration.word, cut.words[2]);
       return;
     }
     if (!cut.has(4)) {
@@ -373,11 +421,34 @@ class Run {
     }
     const Variables::Name name = result_.variables.prefetch(slice_or_kept(line, cut.words[1]));
     const std::string_view initialiser = cut.words[3];
+    if (reporting_) {
+      report_rest(line, declaration.word, initialiser);
+    }
     std::string text = text::remove_chars(initialiser, "\"");
     const bool evaluated = declaration.tag != Tag::str && text::has_non_word_char(initialiser);
     Value value = evaluated ? Value{arithmetic::evaluate(text)} : Value{std::move(text)};
     store_pending();
     pending_.emplace(Pending{name, std::move(value), declaration.tag});
+  }
+
+  // The value is the fourth word alone: what follows it on the line, such
+  // as the second word of a quoted text, is dropped.
+  // Out of line: inlined, it costs the declarations row 1.3% more instructions.
+  [[gnu::noinline]] void report_rest(std::string_view line, std::string_view word, std::string_view value) {
+    if (!is_slice_of(line, value)) {
+      return;  // a word joined around a ")" ends no later than the line
+    }
+    const std::string_view rest =
+        text::left_trim(line.substr(static_cast<std::size_t>(value.data() + value.size() - line.data())));
+    if (!text::remove_chars(rest, ") ").empty()) {
+      context_.report(line, word, "its value is the fourth word alone: '" + std::string(rest) + "' after it is dropped");
+    }
+  }
+
+  void report_no_equ(std::string_view line, std::string_view word, std::string_view third) {
+    if (reporting_) {
+      context_.report(line, word, "declares nothing: its third word is '" + std::string(third) + "', not equ");
+    }
   }
 
   // The variables take the last initialiser once the next one comes, or an
@@ -401,6 +472,7 @@ class Run {
   RunContext& context_;
   IncludedFiles& included_;
   const int include_depth_;
+  const bool reporting_;  // whether -W reports are wanted, asked once for the run
   LexResult result_;
   KnownWords known_{context_.words};
   bool recording_ = false;

@@ -18,11 +18,23 @@ struct WalkContext {
   const LibrarySwitches& used_libs;
   int call_depth;
   bool any_library;  // whether any switch is on, asked once for the whole walk
+  bool reporting;    // whether -W reports are wanted, likewise
 };
 
 namespace {
 
 using Handler = void (*)(const WalkContext&, const Statement&);
+
+// The -W line beside a message that the statement printed.
+void report_value(const WalkContext& walk, const Statement& statement, std::string_view reason) {
+  walk.context.report(statement.text(), walk.context.words.text(statement.word), reason);
+}
+
+void report_no_variable(const WalkContext& walk, const Statement& statement) {
+  if (walk.context.diagnostics.wanted()) {
+    report_value(walk, statement, "no variable is named '" + std::string(statement.text()) + "'");
+  }
+}
 
 std::string value_of(Value&& value) {
   if (auto* text = std::get_if<std::string>(&value)) {
@@ -43,15 +55,16 @@ void log(const WalkContext& walk, const Statement& statement) {
   } else if (std::optional<Value> held = walk.variables.value(value)) {
     console::print(value_of(std::move(*held)));
   } else if (text::has_non_word_char(value)) {
-    std::string printed;
     try {
-      printed = arithmetic::format(arithmetic::evaluate(value));
-    } catch (const arithmetic::EvaluationError&) {
-      printed = "Function " + std::string(value) + " not found!!!";
+      console::print(arithmetic::format(arithmetic::evaluate(value)));
+    } catch (const arithmetic::EvaluationError& failure) {
+      console::print("Function " + std::string(value) + " not found!!!");
+      report_value(walk, statement, "'" + std::string(value) + "' names no variable and is no expression: " +
+                                        failure.what());
     }
-    console::print(printed);
   } else {
     console::print("Variable " + std::string(value) + " not exist!!!");
+    report_no_variable(walk, statement);
   }
 }
 
@@ -62,12 +75,14 @@ void input(const WalkContext& walk, const Statement& statement) {
   walk.context.texts.check_files_again();
   if (!walk.variables.set_text(statement.text(), std::move(line))) {
     console::print("Variable " + std::string(statement.text()) + " not exist!");
+    report_no_variable(walk, statement);
   }
 }
 
 void remove(const WalkContext& walk, const Statement& statement) {
   if (!walk.variables.erase(statement.text())) {
     console::print("Variable " + std::string(statement.text()) + " not exist!");
+    report_no_variable(walk, statement);
   }
 }
 
@@ -84,30 +99,52 @@ constexpr std::array<BuiltinHandler, 3> builtins = {{
     {delete_word, remove},
 }};
 
-// The value text, left-trimmed and unquoted, cut at commas; at most four
-// parameters reach a library, each without its spaces.
+// At most four parameters reach a library.
+constexpr std::size_t max_parameters = 4;
+
+// The value text, left-trimmed and unquoted, cut at commas, each part
+// without its spaces.
 std::vector<std::string> parameters(std::string_view value) {
   const std::string unquoted = text::remove_chars(text::left_trim(value), "\"");
   std::vector<std::string> result;
-  for (const std::string_view part : text::split_at(unquoted, ',', 4)) {
+  for (const std::string_view part : text::split_at(unquoted, ',', max_parameters)) {
     result.push_back(text::remove_chars(part, " "));
   }
   return result;
 }
 
-// Hands the statement to every switched-on library whose command it is.
+// Each comma of the value text separates two parameters, quoted or not.
+void report_extra_parameters(const WalkContext& walk, const Statement& statement) {
+  const std::string_view value = statement.text();
+  if (std::count(value.begin(), value.end(), ',') >= static_cast<std::ptrdiff_t>(max_parameters)) {
+    report_value(walk, statement, "a library command takes four parameters at most: the rest is ignored");
+  }
+}
+
+// Hands the statement to every switched-on library whose command it is. A
+// library's command in a program whose switch is off (its use line stood in
+// an included file) does nothing.
 void dispatch_to_libraries(const WalkContext& walk, const Statement& statement) {
-  if (!walk.any_library) {
+  if (!walk.any_library && !walk.reporting) {
     return;
   }
   const std::string_view word = walk.context.words.text(statement.word);
   for (libs::Library* library : libs::all()) {
     const bool on = library->slot() < walk.used_libs.size() && walk.used_libs[library->slot()];
     const auto commands = library->commands();
-    if (on && std::find(commands.begin(), commands.end(), word) != commands.end()) {
-      library->find_command(word, parameters(statement.text()));
-      walk.context.texts.check_files_again();  // the window may have waited for the user
+    if ((!on && !walk.reporting) || std::find(commands.begin(), commands.end(), word) == commands.end()) {
+      continue;
     }
+    if (!on) {
+      report_value(walk, statement,
+                   "does nothing: " + std::string(library->name()) + " is switched on only in an included file");
+      continue;
+    }
+    if (walk.reporting) {
+      report_extra_parameters(walk, statement);
+    }
+    library->find_command(word, parameters(statement.text()));
+    walk.context.texts.check_files_again();  // the window may have waited for the user
   }
 }
 
@@ -118,7 +155,8 @@ void Executor::run(LexResult& program) { walk(program, program.variables, 0); }
 // A failing statement ends silently, and the walk goes on with the next.
 void Executor::walk(const LexResult& code, Variables& variables, int call_depth) {
   const bool any_library = std::find(code.used_libs.begin(), code.used_libs.end(), true) != code.used_libs.end();
-  const WalkContext walk{context_, variables, code.user_functions, code.used_libs, call_depth, any_library};
+  const WalkContext walk{context_,   variables,   code.user_functions, code.used_libs,
+                         call_depth, any_library, context_.diagnostics.wanted()};
   code.lexems.for_each([&](const Statement& statement) {
     if (statement.is_declaration()) {
       return;  // the lexer did its work
@@ -171,7 +209,9 @@ void Executor::call(const WalkContext& caller, const Statement& statement, const
   const std::uint64_t includes_before = context_.includes;
   std::optional<LexResult> result = lexer_.lex(recording->lines);
   if (!result) {
-    context_.report(statement.text(), name(), "its body holds no program (no indented end line)");
+    context_.report(statement.text(), name(),
+                    context_.ran_out ? "its body holds no program (no indented end line)"
+                                     : "its body holds no program (its lexing stops at a word it does not know)");
     return;
   }
   const bool again = called.recording != nullptr;

@@ -38,6 +38,9 @@ A case file starts with header lines "key: value":
              E2E_UNDER to it, passes the case over
   source:    a repository file (such as examples/hello.a), copied into the
              working directory under its own name; may repeat
+A case whose args hold -W (or --warnings) also runs without it, once, and
+must then exit with the same status and print the same standard output:
+the reports of -W change neither.
 Then sections, each starting with a line "--- KIND [NAME] [FLAGS]":
   --- file NAME     a file written into the case's working directory
   --- stdin         standard input (default: empty)
@@ -380,6 +383,26 @@ def run_interrupted(argv, header, stdin_data, **popen_args):
     return subprocess.CompletedProcess(argv, proc.returncode, b"".join(out), b"".join(err)), problem
 
 
+WARNING_OPTIONS = ("-W", "--warnings")
+
+
+def run_without_warnings(argv, header, stdin_data, **popen_args):
+    """The same run without -W, for a case that gives it in front of the
+    script and whose output is compared; None for any other case."""
+    args = header.get("args", "").split()
+    path_at = next((i for i, a in enumerate(args) if not a.startswith("-")), len(args))
+    if not any(a in WARNING_OPTIONS for a in args[:path_at]):
+        return None
+    if any(k in header for k in ("interrupt-after", "stdout-to", "max-rss")) or header.get("stdout") == "closed":
+        return None
+    plain = argv[:len(argv) - len(args)] + [a for i, a in enumerate(args) if i >= path_at or a not in WARNING_OPTIONS]
+    stdin_closed = header.get("stdin") == "closed"
+    stdin = {} if stdin_closed else {"input": stdin_data}
+    return subprocess.run(plain, **stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=float(header.get("timeout", 20)),
+                          preexec_fn=child_setup([0] if stdin_closed else [], header), **popen_args)
+
+
 def open_stdout_to(target):
     if target != "reader-gone":
         return open(target, "wb")
@@ -460,7 +483,12 @@ def run_program(programs, program, case_path, header, sections):
             if out_file:
                 out_file.close()
         peak_mib = read_peak_mib(rss_file) if rss_file else None
+        plain = run_without_warnings(argv, header, stdin_data, cwd=work, env=env)
     failures = [problem] if problem else []
+    if plain is not None and stdout_matches(expected_stdout, proc.stdout) and (
+            plain.returncode != proc.returncode or not stdout_matches(expected_stdout, plain.stdout)):
+        failures.append(f"without -W: status {plain.returncode} and stdout {plain.stdout!r}, "
+                        f"with it: status {proc.returncode} and stdout {proc.stdout!r}")
     if peak_mib is not None and peak_mib > float(header["max-rss"]):
         failures.append(f"peak memory {peak_mib:.1f} MiB, more than {header['max-rss']} MiB")
     failures += failures_of(expected_of(header, sections, program), program, proc.returncode, proc.stdout,
