@@ -485,13 +485,14 @@ def run_program(programs, program, case_path, header, sections):
         peak_mib = read_peak_mib(rss_file) if rss_file else None
         plain = run_without_warnings(argv, header, stdin_data, cwd=work, env=env)
     failures = [problem] if problem else []
-    if plain is not None and stdout_matches(expected_stdout, proc.stdout) and (
-            plain.returncode != proc.returncode or not stdout_matches(expected_stdout, plain.stdout)):
+    expected = expected_of(header, sections, program)
+    if plain is not None and stdout_matches(expected.stdout, proc.stdout) and (
+            plain.returncode != proc.returncode or not stdout_matches(expected.stdout, plain.stdout)):
         failures.append(f"without -W: status {plain.returncode} and stdout {plain.stdout!r}, "
                         f"with it: status {proc.returncode} and stdout {proc.stdout!r}")
     if peak_mib is not None and peak_mib > float(header["max-rss"]):
         failures.append(f"peak memory {peak_mib:.1f} MiB, more than {header['max-rss']} MiB")
-    failures += failures_of(expected_of(header, sections, program), program, proc.returncode, proc.stdout,
+    failures += failures_of(expected, program, proc.returncode, proc.stdout,
                             proc.stderr, compare_stdout=not (stdout_to or stdout_closed or interrupted))
     if failures:
         print(f"FAIL {case_path} ({program})")
