@@ -15,6 +15,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(REPOSITORY, "tests", "e2e"))
+from faults import finish  # noqa: E402
 from program_args import read_programs  # noqa: E402
 
 LINE, FULL, CORE = "line-interpreter", "semicolon-interpreter", "semicolon-interpreter-core"
@@ -187,10 +188,7 @@ def main():
             check_case(programs, name, program, files, findings, stdout, stderr_lacks, faults)
     check_examples(programs, faults)
     check_usage(programs, faults)
-    for fault in faults:
-        print("FAIL", fault)
-    print(f"{len(CASES)} scripts with mistakes, {len(faults)} faults")
-    return 1 if faults else 0
+    return finish(faults, f"{len(CASES)} scripts with mistakes")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(os.path.dirname(HERE))
 RUNTIME = os.path.join(REPOSITORY, "editors", "vim")
 sys.path.insert(0, os.path.join(REPOSITORY, "tests", "e2e"))
+from faults import finish  # noqa: E402
 from program_args import read_programs  # noqa: E402
 
 SKIP = 77
@@ -88,10 +89,7 @@ def main():
         got, why = quickfix(vim, compiler, variable, programs[program], files)
         if got != expected:
             faults.append(f"{compiler} with {program}: {why}\n  got      {got}\n  expected {expected}")
-    for fault in faults:
-        print("FAIL", fault)
-    print(f"{len(CASES)} scripts, {len(faults)} faults")
-    return 1 if faults else 0
+    return finish(faults, f"{len(CASES)} scripts")
 
 
 if __name__ == "__main__":
