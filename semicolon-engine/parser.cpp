@@ -35,6 +35,7 @@ class Executor {
   Variables& variables_;
   Diagnostics& diagnostics_;
   std::uint32_t line_ = 0;  // the line of the statement of the token acting
+  std::uint32_t column_ = 0;
   std::string_view keyword_;
 };
 
@@ -57,7 +58,7 @@ bool acts(Role role) { return role == Role::log || role == Role::input || role =
 
 void Executor::silent(std::string_view subject, std::string_view reason) {
   if (diagnostics_.wanted()) {
-    diagnostics_.report(Position{lexems_.file, line_}, subject, reason);
+    diagnostics_.report(Position{lexems_.file, line_, column_}, subject, reason);
   }
 }
 
@@ -71,6 +72,7 @@ Next Executor::position(std::size_t i) {
   const auto& tokens = lexems_.tokens;
   const Token& token = tokens[i];
   line_ = token.line;
+  column_ = token.column;
   if (token.kind != Kind::command) {
     if (i == 0 || tokens[i - 1].kind != Kind::command) {  // else the command before it took it as its value
       silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
@@ -85,11 +87,12 @@ Next Executor::position(std::size_t i) {
     return Next::position;  // the lexer's work, or none
   }
   keyword_ = token.text;
-  if (i + 1 == tokens.size() || tokens[i + 1].kind == Kind::command) {
+  const Token* const next = value_for(lexems_, i);
+  if (next == nullptr) {
     silent(keyword_, "no value follows");
-    return Next::position;  // a command acts only on the value token right after it
+    return Next::position;
   }
-  const Token& value = tokens[i + 1];
+  const Token& value = *next;
   try {
     switch (role) {
       case Role::log:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace line {
 
@@ -14,6 +15,9 @@ long long nanoseconds(const timespec& time) { return static_cast<long long>(time
 }  // namespace
 
 std::string_view TextStore::file(const std::string& path) {
+  if (reader_) {
+    return keep(path, source_text::read_text(path, reader_));  // the reader's texts may change at any time
+  }
   const auto last = files_.find(path);
   if (last != files_.end() && last->second.checked_epoch == epoch_) {
     return last->second.text;
@@ -29,18 +33,22 @@ std::string_view TextStore::file(const std::string& path) {
       return known.text;
     }
   }
-  FileText& read = file_texts_.emplace_back(FileText{path, source_text::read_text(path), {}, {}});
-  read.text = read.bytes.view();
-  const std::string_view text = read.text;
-  if (!text.empty()) {
-    by_address_[text.data()] = &read;
-  }
+  const std::string_view text = keep(path, source_text::read_text(path));
   if (regular) {
     FileVersion version = now;
     version.text = text;
     files_.insert_or_assign(path, version);
   }
   return text;
+}
+
+std::string_view TextStore::keep(const std::string& path, source_text::Text bytes) {
+  FileText& read = file_texts_.emplace_back(FileText{path, std::move(bytes), {}, {}});
+  read.text = read.bytes.view();
+  if (!read.text.empty()) {
+    by_address_[read.text.data()] = &read;
+  }
+  return read.text;
 }
 
 Position TextStore::position_of(std::string_view view) {
@@ -67,8 +75,9 @@ Position TextStore::position_of(std::string_view view) {
       }
     }
   }
-  const auto line = std::upper_bound(file.line_starts.begin(), file.line_starts.end(), offset);
-  return Position{file.path, static_cast<std::size_t>(line - file.line_starts.begin())};
+  const auto after_line = std::upper_bound(file.line_starts.begin(), file.line_starts.end(), offset);
+  const auto line = static_cast<std::size_t>(after_line - file.line_starts.begin());
+  return Position{file.path, line, offset - *std::prev(after_line) + 1};
 }
 
 std::string_view TextStore::keep_for(std::string_view line, std::string_view text) {

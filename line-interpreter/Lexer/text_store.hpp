@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "diagnostics.hpp"
@@ -28,14 +29,18 @@ class TextStore {
   // source_text::SourceError when it cannot be read.
   std::string_view file(const std::string& path);
 
+  // Files are read through `reader` from now on, each time they are asked
+  // for, as a checker does for an editor's texts.
+  void read_through(source_text::Reader reader) { reader_ = std::move(reader); }
+
   // The program took something in from outside (a line of input, the
   // window's events), which may tell of files changed since: every file is
   // checked again at its next include.
   void check_files_again() { ++epoch_; }
 
-  // The file and line that a view into a file's text starts in, or that
-  // the line a built text was made for starts in; no place for any other
-  // text.
+  // The file, line and column (in bytes) that a view into a file's text
+  // starts at, or that the line a built text was made for starts at; no
+  // place for any other text.
   Position position_of(std::string_view view);
 
   // The text that lexing built from `line` (a value text or a name that is
@@ -70,6 +75,9 @@ class TextStore {
     }
   };
 
+  std::string_view keep(const std::string& path, source_text::Text bytes);
+
+  source_text::Reader reader_;
   std::deque<FileText> file_texts_;              // every version read, since views of it may live on
   std::map<const char*, FileText*> by_address_;  // each text by where it begins
   NameMap<FileVersion> files_;                   // the last version of each regular file, by path

@@ -136,8 +136,7 @@ void dispatch_to_libraries(const WalkContext& walk, const Statement& statement) 
       continue;
     }
     if (!on) {
-      report_value(walk, statement,
-                   "does nothing: " + std::string(library->name()) + " is switched on only in an included file");
+      report_value(walk, statement, libs::off_in_the_script(*library));
       continue;
     }
     if (walk.reporting) {

@@ -21,9 +21,20 @@ class Library {
   virtual void find_command(std::string_view command, std::span<const std::string> parameters) = 0;
 };
 
+// Why a command word of a library that only an included file's `use` line
+// switched on does nothing: the switches are the script's own (for -W and
+// --check alike).
+inline std::string off_in_the_script(const Library& library) {
+  return "does nothing: " + std::string(library.name()) + " is switched on only in an included file";
+}
+
 // Brings every library up once, at start-up; throws std::runtime_error when
 // one cannot start (for the canvas: no window system).
 void initialise();
+
+// The libraries' names and command words alone, without starting them: for
+// a check that lexes and runs nothing, which needs no window system.
+void register_tables();
 
 // The libraries, in slot order; empty before initialise().
 std::span<Library* const> all();
