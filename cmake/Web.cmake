@@ -11,8 +11,8 @@ enable_language(C)
 # button): through JSPI, which suspends WebAssembly itself and lets the
 # languages' failures travel as WebAssembly exceptions; or, for browsers
 # without JSPI, through Asyncify, which takes JavaScript exceptions. Those
-# put a JavaScript call on the stack wherever a call may throw, so that
-# user functions nest only some 300 deep in a browser's worker.
+# put a JavaScript call on the stack wherever a call may throw, which the
+# line executor can afford since a script's call takes none.
 set(WEB_WAIT jspi CACHE STRING "How the programs wait for the user: jspi or asyncify")
 set_property(CACHE WEB_WAIT PROPERTY STRINGS jspi asyncify)
 if(WEB_WAIT STREQUAL "jspi")

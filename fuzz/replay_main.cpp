@@ -15,7 +15,6 @@
 #include <system_error>
 #include <vector>
 
-#include "deep_stack.hpp"
 
 extern "C" {
 int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -96,7 +95,4 @@ int replay(int argc, char** argv) {
 
 }  // namespace
 
-// The inputs run on as deep a stack as the programs give their scripts.
-int main(int argc, char** argv) {
-  deep_stack::run_program(std::size_t{64} << 20, [&] { return replay(argc, argv); });
-}
+int main(int argc, char** argv) { return replay(argc, argv); }

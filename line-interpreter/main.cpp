@@ -5,15 +5,10 @@
 #include "Parser/parser.hpp"
 #include "command_line.hpp"
 #include "console.hpp"
-#include "deep_stack.hpp"
 #include "driver.hpp"
 #include "diagnostics.hpp"
 
 namespace {
-
-// Calls nest 1000 deep, each lexing its body: a few KiB of stack a level in
-// an optimised build, ten times that with the sanitizers.
-constexpr std::size_t stack_bytes = std::size_t{64} << 20;
 
 constexpr command_line::Program program{
     "line-interpreter", false,
@@ -49,25 +44,21 @@ int main(int argc, char** argv) {
     return *status;  // help, version or a wrong option: no window needed
   }
   if (request.check) {  // no window either
-    deep_stack::run_program(stack_bytes, [&] {
-      return driver::run_with_status(program.name,
-                                     [&] { return check::print(line::check(request.path.value_or("prog.a"))); });
-    });
+    return driver::run_with_status(program.name,
+                                   [&] { return check::print(line::check(request.path.value_or("prog.a"))); });
   }
-  deep_stack::run_program(stack_bytes, [&] {
-    return driver::run(program.name, [&] {
-      line::libs::initialise();
-      const driver::Stopwatch stopwatch;
-      // The program's tables live until the process ends, which frees them
-      // at once; only a build that checks for leaks takes them apart.
-      static StderrDiagnostics reports;
-      static NullDiagnostics no_reports;
-      static line::RunContext context(request.warnings ? static_cast<Diagnostics&>(reports) : no_reports);
-      static std::optional<line::LexResult> lexer_return;
-      const std::string path = request.path.value_or("prog.a");
-      const line::Lines strings = line::Lexer(context).open_file(path);
-      lex_and_run(path, strings, context, lexer_return);
-      console::print(stopwatch.elapsed_text());
-    });
+  return driver::run(program.name, [&] {
+    line::libs::initialise();
+    const driver::Stopwatch stopwatch;
+    // The program's tables live until the process ends, which frees them
+    // at once; only a build that checks for leaks takes them apart.
+    static StderrDiagnostics reports;
+    static NullDiagnostics no_reports;
+    static line::RunContext context(request.warnings ? static_cast<Diagnostics&>(reports) : no_reports);
+    static std::optional<line::LexResult> lexer_return;
+    const std::string path = request.path.value_or("prog.a");
+    const line::Lines strings = line::Lexer(context).open_file(path);
+    lex_and_run(path, strings, context, lexer_return);
+    console::print(stopwatch.elapsed_text());
   });
 }

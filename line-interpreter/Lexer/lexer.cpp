@@ -333,6 +333,8 @@ class Run {
 
   // `_include` lexes the named file as a run of its own, one level deeper,
   // there and then; a file that holds no program fails the run.
+  // The runs nest on the C stack, which the bound on inclusion keeps small:
+  // at the bound some 160 KiB in an optimised build, 1 MiB with sanitizers.
   void include(std::string_view value) {
     if (include_depth_ + 1 > Limits::max_include_depth) {
       throw LexError("inclusion nested too deep");

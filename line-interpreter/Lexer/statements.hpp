@@ -56,38 +56,66 @@ class Statements {
     back_.shrink_to_fit();
   }
 
+  // Reads the statements in order, one at a time, so that a walk can stop
+  // between two and go on later. The list must not change meanwhile.
+  class Reader {
+   public:
+    explicit Reader(const Statements& list)
+        : front_(list.front_.begin()), front_end_(list.front_.end()),
+          back_(list.back_.data()), back_end_(list.back_.data() + list.back_.size()) {}
+
+    // The next statement into `statement`; false past the last.
+    bool next(Statement& statement) {
+      if (front_ != front_end_) {
+        statement = decode(front_);
+        return true;
+      }
+      if (back_ != back_end_) {
+        statement = decode(back_);
+        return true;
+      }
+      return false;
+    }
+
+   private:
+    template <class Iterator>
+    Statement decode(Iterator& at) {
+      const auto number = [&at] {
+        std::uint64_t value = 0;
+        for (unsigned shift = 0;; shift += 7) {
+          const unsigned char byte = *at++;
+          value |= std::uint64_t{byte & 0x7Fu} << shift;
+          if (byte < 0x80) {
+            return value;
+          }
+        }
+      };
+      const std::uint64_t head = number();
+      const auto size = static_cast<std::uint32_t>(number());
+      const std::uintptr_t base = (head & 1) != 0 ? 0 : end_;
+      const std::uintptr_t address = base + from_zigzag(number());
+      end_ = address + size;
+      return Statement{reinterpret_cast<const char*>(address), size, static_cast<WordId>(head >> 1)};
+    }
+
+    std::deque<unsigned char>::const_iterator front_;
+    std::deque<unsigned char>::const_iterator front_end_;
+    const unsigned char* back_;
+    const unsigned char* back_end_;
+    std::uintptr_t end_ = 0;  // where the text of the statement before ends
+  };
+
   // Calls visit(statement) for each statement in order.
   template <class Visit>
   void for_each(Visit visit) const {
-    const std::uintptr_t end = read(front_.begin(), front_.end(), 0, visit);
-    read(back_.begin(), back_.end(), end, visit);
+    Reader reader(*this);
+    Statement statement{};
+    while (reader.next(statement)) {
+      visit(statement);
+    }
   }
 
  private:
-  // Reads the statements of [at, stop), the text before the first of them
-  // ending at `end`; where the text of the last one ends.
-  template <class Iterator, class Visit>
-  static std::uintptr_t read(Iterator at, Iterator stop, std::uintptr_t end, Visit& visit) {
-    const auto next = [&at] {
-      std::uint64_t number = 0;
-      for (unsigned shift = 0;; shift += 7) {
-        const unsigned char byte = *at++;
-        number |= std::uint64_t{byte & 0x7Fu} << shift;
-        if (byte < 0x80) {
-          return number;
-        }
-      }
-    };
-    while (at != stop) {
-      const std::uint64_t head = next();
-      const auto size = static_cast<std::uint32_t>(next());
-      const std::uintptr_t base = (head & 1) != 0 ? 0 : end;
-      const std::uintptr_t address = base + from_zigzag(next());
-      end = address + size;
-      visit(Statement{reinterpret_cast<const char*>(address), size, static_cast<WordId>(head >> 1)});
-    }
-    return end;
-  }
   // A number in 7-bit groups, lowest first, the high bit set on all but
   // the last: at most ten bytes.
   void append_number(std::uint64_t number) {

@@ -16,9 +16,8 @@ struct WalkContext {
   Variables& variables;
   const UserFunctions& usr_funcs;
   const LibrarySwitches& used_libs;
-  int call_depth;
   bool any_library;  // whether any switch is on, asked once for the whole walk
-  bool reporting;    // whether -W reports are wanted, likewise
+  bool reporting;    // whether -W reports are wanted
 };
 
 namespace {
@@ -149,29 +148,48 @@ void dispatch_to_libraries(const WalkContext& walk, const Statement& statement) 
 
 }  // namespace
 
-void Executor::run(LexResult& program) { walk(program, program.variables, 0); }
+Executor::Frame::Frame(const LexResult& walked, Variables* shared, std::unique_ptr<LexResult> owned)
+    : code(&walked),
+      next(walked.lexems),
+      shared_variables(shared),
+      own_code(std::move(owned)),
+      any_library(std::find(walked.used_libs.begin(), walked.used_libs.end(), true) != walked.used_libs.end()) {}
 
-// A failing statement ends silently, and the walk goes on with the next.
-void Executor::walk(const LexResult& code, Variables& variables, int call_depth) {
-  const bool any_library = std::find(code.used_libs.begin(), code.used_libs.end(), true) != code.used_libs.end();
-  const WalkContext walk{context_,   variables,   code.user_functions, code.used_libs,
-                         call_depth, any_library, context_.diagnostics.wanted()};
-  code.lexems.for_each([&](const Statement& statement) {
+void Executor::run(LexResult& program) {
+  frames_.clear();
+  frames_.emplace_back(program, &program.variables);
+  walk();
+}
+
+// The walk of the top frame goes on one statement at a time: a call pushes
+// the callee's frame, and a walk that reaches its end pops its own, so that
+// its caller goes on after the call. A failing statement ends silently, and
+// the walk goes on with the next.
+void Executor::walk() {
+  Statement statement{};
+  while (!frames_.empty()) {
+    if (!frames_.back().next.next(statement)) {
+      frames_.pop_back();
+      continue;
+    }
     if (statement.is_declaration()) {
-      return;  // the lexer did its work
+      continue;  // the lexer did its work
     }
     try {
-      run_statement(walk, statement);
+      run_statement(statement);
     } catch (const ReportedLexError&) {
     } catch (const Failure& failure) {
       context_.report(statement.text(), context_.words.text(statement.word), failure.what());
     }
-  });
+  }
 }
 
 // Every test is made whatever the others found: a built-in or library word
 // runs, and a user function of the same name is called after it.
-void Executor::run_statement(const WalkContext& walk, const Statement& statement) {
+void Executor::run_statement(const Statement& statement) {
+  Frame& frame = frames_.back();
+  const WalkContext walk{context_,          frame.variables(), frame.code->user_functions, frame.code->used_libs,
+                         frame.any_library, context_.diagnostics.wanted()};
   for (const BuiltinHandler& builtin : builtins) {
     if (builtin.word == statement.word) {
       builtin.handler(walk, statement);
@@ -180,31 +198,32 @@ void Executor::run_statement(const WalkContext& walk, const Statement& statement
   dispatch_to_libraries(walk, statement);
   if (!walk.usr_funcs.empty()) {
     if (const auto function = walk.usr_funcs.find(context_.words.text(statement.word)); function != walk.usr_funcs.end()) {
-      call(walk, statement, function->second);
+      call(statement, function->second);  // last: the call may move the frames
     }
   }
 }
 
 // A call lexes the recorded lines again, there and then, and walks the
-// result one level deeper with the variables that lexing gave. Recorded
-// lines never change, so lexing them gives the same every time unless it
-// read a file (which may change) or found no program (whose message every
-// call prints again): such a result is kept for the calls after it.
+// result one level deeper with the variables that lexing gave; the caller
+// goes on once that walk ends. Recorded lines never change, so lexing them
+// gives the same every time unless it read a file (which may change) or
+// found no program (whose message every call prints again): such a result
+// is kept for the calls after it.
 // A call nested too deep and one whose body holds no program fail silently
 // without an exception, since a runaway recursion meets them by the million.
-void Executor::call(const WalkContext& caller, const Statement& statement, const RecordedLines& body) {
+void Executor::call(const Statement& statement, const RecordedLines& body) {
   const auto name = [&] { return "call of " + std::string(context_.words.text(statement.word)); };
-  if (caller.call_depth + 1 > Limits::max_call_depth) {
+  if (frames_.size() > static_cast<std::size_t>(Limits::max_call_depth)) {
     context_.report(statement.text(), name(), "deeper than " + std::to_string(Limits::max_call_depth) + " calls");
     return;
   }
   context_.call_hook();
   CalledBody& called = called_[body.get()];
   if (called.lexed) {
-    call_lexed(caller, *called.lexed);
+    call_lexed(*called.lexed);
     return;
   }
-  const RecordedLines recording = body;  // the lines live while the body runs
+  const RecordedLines recording = body;  // the lines live while they are lexed
   const std::uint64_t includes_before = context_.includes;
   std::optional<LexResult> result = lexer_.lex(recording->lines);
   if (!result) {
@@ -216,22 +235,23 @@ void Executor::call(const WalkContext& caller, const Statement& statement, const
   const bool again = called.recording != nullptr;
   called.recording = recording;
   if (context_.includes != includes_before || !again) {
-    walk(*result, result->variables, caller.call_depth + 1);
+    auto owned = std::make_unique<LexResult>(std::move(*result));
+    LexResult& code = *owned;
+    frames_.emplace_back(code, &code.variables, std::move(owned));
     return;
   }
   called.lexed = std::make_unique<const LexedBody>(LexedBody{std::move(*result), context_.recording});
-  call_lexed(caller, *called.lexed);
+  call_lexed(*called.lexed);
 }
 
 // A call as if it lexed the body again: the same statements, a fresh copy
 // of the body's variables, and the recording state that lexing leaves.
-void Executor::call_lexed(const WalkContext& caller, const LexedBody& lexed) {
+void Executor::call_lexed(const LexedBody& lexed) {
   RecordingState& state = context_.recording;
   state.func_name = lexed.recording.func_name;
   state.commands = lexed.recording.commands;
   ++state.generation;
-  Variables variables = lexed.result.variables;
-  walk(lexed.result, variables, caller.call_depth + 1);
+  frames_.emplace_back(lexed.result, nullptr).own_variables = lexed.result.variables;
 }
 
 }  // namespace line

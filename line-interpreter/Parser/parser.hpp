@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
@@ -34,13 +35,31 @@ class Executor {
     std::unique_ptr<const LexedBody> lexed;
   };
 
-  void walk(const LexResult& code, Variables& variables, int call_depth);
-  void run_statement(const WalkContext& walk, const Statement& statement);
-  void call(const WalkContext& caller, const Statement& statement, const RecordedLines& body);
-  void call_lexed(const WalkContext& caller, const LexedBody& lexed);
+  // A walk in progress: the statements of one lex result, how far it got,
+  // and the variables it works on. A call's state lives here rather than
+  // on the C stack, so that calls nest to the language's bound on any
+  // stack; the frames below the top one wait for the calls they made.
+  struct Frame {
+    Frame(const LexResult& walked, Variables* shared, std::unique_ptr<LexResult> owned = nullptr);
+    Variables& variables() { return shared_variables != nullptr ? *shared_variables : own_variables; }
+
+    const LexResult* code;
+    Statements::Reader next;
+    Variables* shared_variables;  // the walk's variables where they live elsewhere
+    Variables own_variables;      // otherwise its own
+    std::unique_ptr<LexResult> own_code;  // a body lexed for this call alone
+    bool any_library;             // whether any switch is on, asked once for the whole walk
+  };
+
+  void walk();
+  void run_statement(const Statement& statement);
+  void call(const Statement& statement, const RecordedLines& body);
+  void call_lexed(const LexedBody& lexed);
 
   RunContext& context_;
   Lexer& lexer_;
+  // The top frame is the walk going on; the first is the program's own.
+  std::vector<Frame> frames_;
   // Entries move as it grows: none is held across a walk.
   boost::unordered_flat_map<const Recording*, CalledBody> called_;
 };

@@ -482,11 +482,17 @@ async function pageChecks(page) {
     expectLines(text(await output(page, 'stdout')), ['from the box', 'typed', 'typed'], 'standard output');
   });
 
+  await check(page, 'calls: a function nests 1000 deep, the bound, and the call past it fails as on the console',
+    async () => {
+      const script = 'func f\n log("deeper")\n f()\n end\n}\nf()\nlog("done")\nend\n';
+      await fill(page, 'line-interpreter', 'prog.a', script, '');
+      const end = await runToEnd(page, 20000);
+      expect(end.state === 'done' && end.exit === '0', `ended as ${end.text}`);
+      expectLines(text(await output(page, 'stdout')), [...Array(1000).fill('deeper'), 'done'], 'standard output');
+    });
+
   await check(page, 'stop: an endless script ends within a second and the page runs the next one', async () => {
-    // 2^1000 calls; the Asyncify build, whose calls nest less deep, gets
-    // twenty thousand long divisions of huge numbers instead.
-    const endless = jobs.wait === 'asyncify' ? 'log(7 ** 370000 // 3 ** 400000)\n'.repeat(20000) + 'end\n'
-      : 'func twice\n twice()\n twice()\n end\n}\ntwice()\nend\n';
+    const endless = 'func twice\n twice()\n twice()\n end\n}\ntwice()\nend\n';  // 2^1000 calls
     await fill(page, 'line-interpreter', 'prog.a', endless, '');
     await page.click('#run');
     await new Promise((resolve) => setTimeout(resolve, 700));

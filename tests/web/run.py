@@ -18,9 +18,8 @@ console that a page has not (closed streams, an address-space limit, a
 signal, the environment). The others are listed as skipped, with the reason.
 
 With --wait asyncify the page runs the programs built for browsers without
-JSPI, whose calls nest only some 300 deep: a case that runs out of stack
-there is listed as skipped too, once the page has shown the output that the
-run printed before it crashed.
+JSPI. A run that runs out of stack there fails, and says too whether the page
+showed the output that the run printed before it crashed.
 """
 import argparse
 import base64
@@ -179,12 +178,9 @@ def main():
     passed = failed = 0
     for result in results["cases"]:
         job, header, sections = cases[result["case"]]
-        if options.wait == "asyncify" and STACK_EXHAUSTED in result.get("status_text", ""):
-            failures = [crash_hid_output(result["program"], result, header, sections)]
-            if failures[0] is None:
-                skipped.append((f"{result['case']} ({result['program']})",
-                                "calls nest too deep for the Asyncify build; the output before the crash is shown"))
-                continue
+        if STACK_EXHAUSTED in result.get("status_text", ""):
+            hidden = crash_hid_output(result["program"], result, header, sections)
+            failures = ["the run ran out of stack"] + ([hidden] if hidden else [])
         else:
             failures = compare(job, result["program"], result, header, sections)
         if failures:
