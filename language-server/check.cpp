@@ -17,6 +17,9 @@ class Collecting final : public Diagnostics {
   void report(const Position& where, std::string_view subject, std::string_view reason) override {
     into_.push_back(Finding{std::string(where.file), where.line, std::string(subject) + ": " + std::string(reason)});
   }
+  void printed(const Position& where, std::string_view message) override {
+    into_.push_back(Finding{std::string(where.file), where.line, std::string(message)});
+  }
 
  private:
   std::vector<Finding>& into_;

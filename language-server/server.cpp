@@ -227,13 +227,17 @@ void Server::did_open(const json& params) {
   if (language == Language::other && (id == "semi" || id == "semicolon")) {
     language = Language::semicolon;
   }
-  Open open{Document(item.at("text").get<std::string>(), encoding_), language, path, {}};
+  Open open{Document(item.at("text").get<std::string>(), encoding_), language, path, {}, {}};
   auto [entry, added] = documents_.insert_or_assign(uri, std::move(open));
   publish(entry->second);
-  // Documents that include this one see its text from now on.
-  for (auto& [other, including] : documents_) {
-    if (other != uri && including.published.count(uri) != 0) {
-      publish(including);
+  publish_including(entry->second.path);
+}
+
+// Documents that include one that changed see its text from now on.
+void Server::publish_including(const std::string& path) {
+  for (auto& [uri, open] : documents_) {
+    if (open.path != path && open.includes.count(path) != 0) {
+      publish(open);
     }
   }
 }
@@ -250,6 +254,7 @@ void Server::did_change(const json& params) {
     }
   }
   publish(open);
+  publish_including(open.path);
 }
 
 void Server::did_close(const json& params) {
@@ -263,7 +268,9 @@ void Server::did_close(const json& params) {
                          {"method", "textDocument/publishDiagnostics"},
                          {"params", {{"uri", target}, {"diagnostics", json::array()}}}});
   }
+  const std::string path = found->second.path;
   documents_.erase(found);
+  publish_including(path);
 }
 
 Server::Open& Server::document(const json& params) {
@@ -290,8 +297,12 @@ void Server::publish(Open& open) {
     by_uri[target] = json::array();  // cleared unless reported again
   }
   by_uri[uri] = json::array();
+  open.includes.clear();
   const auto findings = check(open.language, keywords_, open.path, open.document.text(),
-                              [this](const std::string& path) { return open_text(path); });
+                              [this, &open](const std::string& path) {
+                                open.includes.insert(path);
+                                return open_text(path);
+                              });
   for (const Finding& finding : findings) {
     const std::string target = finding.path.empty() ? uri : uri_of(finding.path);
     by_uri[target].push_back({{"range", line_range(finding.line)},

@@ -29,6 +29,7 @@ class Server {
     Language language;
     std::string path;
     std::set<std::string> published;  // URIs this document's diagnostics went to
+    std::set<std::string> includes;   // paths its last check read
   };
   struct Located {
     std::string path;
@@ -60,6 +61,7 @@ class Server {
   void cancel(const json& params);
 
   void publish(Open& open);
+  void publish_including(const std::string& path);
   Open& document(const json& params);
   std::optional<std::string> open_text(const std::string& path) const;
   // The document and the files it includes, each with its declarations.
