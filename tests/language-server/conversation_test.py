@@ -2,7 +2,9 @@
 """Conversations with the language server: each case sends messages over a
 pipe and holds the answers to what it expects, in order, each expected
 message a part of the one it matches (objects by their keys, lists whole).
-usage: conversation_test.py SERVER [CASE...]"""
+usage: conversation_test.py SERVER [CASE...]
+       conversation_test.py --seeds DIR   (writes each case's stream, the
+                                           fuzz target's seeds)"""
 import json
 import os
 import subprocess
@@ -264,7 +266,17 @@ def run_completion(name, text, doc, place, options, offered, absent):
     return True
 
 
+def write_seeds(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, (_, sent, _, _) in CASES.items():
+        with open(os.path.join(folder, "seed-" + name), "wb") as f:
+            f.write(b"".join(frame(resolve(m, "/nonexistent")) for m in sent))
+
+
 def main():
+    if SERVER == "--seeds":
+        write_seeds(sys.argv[2])
+        return 0
     wanted = set(sys.argv[2:])
     results = [run_case(n, *c) for n, c in CASES.items() if not wanted or n in wanted]
     results += [run_completion(*c) for c in COMPLETIONS if not wanted or "completion-" + c[0] in wanted]
