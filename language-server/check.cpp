@@ -79,18 +79,21 @@ std::string folder_of(const std::string& path) {
 std::vector<Finding> check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
                            const OpenText& open) {
   // The interpreters read a file's line ends as line feeds, and refuse
-  // one that is no UTF-8.
+  // one that is no UTF-8 (which a protocol message never holds).
   std::string read;
-  try {
-    read = source_text::from_bytes(std::string(text), path);
-  } catch (const source_text::SourceError& error) {
-    return {Finding{path, 0, error.what()}};
+  if (text.find('\r') != std::string_view::npos) {
+    try {
+      read = source_text::from_bytes(std::string(text), path);
+    } catch (const source_text::SourceError& error) {
+      return {Finding{path, 0, error.what()}};
+    }
+    text = read;
   }
   switch (language) {
     case Language::line:
-      return check_line(path, read, open);
+      return check_line(path, text, open);
     case Language::semicolon:
-      return check_semicolon(keywords, path, read);
+      return check_semicolon(keywords, path, text);
     case Language::other:
       break;
   }

@@ -89,7 +89,7 @@ const std::map<std::string, Server::Notification, std::less<>> Server::notificat
     {"$/cancelRequest", &Server::cancel},
 };
 
-std::optional<int> Server::handle(const Incoming& incoming) {
+std::optional<int> Server::handle(Incoming incoming) {
   if (incoming.kind == Incoming::Kind::end) {
     return 1;  // the client went away without exit
   }
@@ -97,7 +97,7 @@ std::optional<int> Server::handle(const Incoming& incoming) {
     reply_error(nullptr, parse_error, incoming.why);
     return std::nullopt;
   }
-  const json& message = incoming.body;
+  json& message = incoming.body;
   if (!message.is_object()) {
     reply_error(nullptr, invalid_request, "a message is a JSON object");
     return std::nullopt;
@@ -154,13 +154,14 @@ void Server::request(const json& message) {
   }
 }
 
-void Server::notification(const json& message) {
+void Server::notification(json& message) {
   const auto handler = notifications.find(message.at("method").get_ref<const std::string&>());
   if (!initialized_ || shut_down_ || handler == notifications.end()) {
     return;  // dropped, as the protocol says
   }
   try {
-    (this->*handler->second)(message.value("params", json::object()));
+    json params = message.contains("params") ? std::move(message["params"]) : json::object();
+    (this->*handler->second)(params);
   } catch (const std::exception& error) {
     std::cerr << "toy-language-server: " << message.at("method").get<std::string>() << ": " << error.what() << '\n';
   }
@@ -195,11 +196,11 @@ json Server::shutdown(const json&) {
   return nullptr;
 }
 
-void Server::initialized(const json&) {}
+void Server::initialized(json&) {}
 
 // Every request is answered before the next message is read: none is left
 // to cancel.
-void Server::cancel(const json&) {}
+void Server::cancel(json&) {}
 
 void Server::read_settings(const json& settings) {
   if (!settings.is_object()) {
@@ -211,14 +212,14 @@ void Server::read_settings(const json& settings) {
   }
 }
 
-void Server::did_change_configuration(const json& params) {
+void Server::did_change_configuration(json& params) {
   read_settings(params.value("settings", json::object()));
   for (auto& [uri, open] : documents_) {
     publish(open);
   }
 }
 
-void Server::did_open(const json& params) {
+void Server::did_open(json& params) {
   const json& item = params.at("textDocument");
   const std::string uri = item.at("uri").get<std::string>();
   const std::string path = path_of(uri).value_or(uri);
@@ -227,7 +228,8 @@ void Server::did_open(const json& params) {
   if (language == Language::other && (id == "semi" || id == "semicolon")) {
     language = Language::semicolon;
   }
-  Open open{Document(item.at("text").get<std::string>(), encoding_), language, path, {}, {}};
+  json& text = params.at("textDocument").at("text");
+  Open open{Document(std::move(text.get_ref<std::string&>()), encoding_), language, path, {}, {}};
   auto [entry, added] = documents_.insert_or_assign(uri, std::move(open));
   publish(entry->second);
   publish_including(entry->second.path);
@@ -242,22 +244,22 @@ void Server::publish_including(const std::string& path) {
   }
 }
 
-void Server::did_change(const json& params) {
+void Server::did_change(json& params) {
   Open& open = document(params);
-  for (const json& change : params.at("contentChanges")) {
+  for (json& change : params.at("contentChanges")) {
     if (change.contains("range")) {
       const json& range = change.at("range");
       open.document.replace({place_from(range.at("start")), place_from(range.at("end"))},
                             change.at("text").get_ref<const std::string&>());
     } else {
-      open.document.replace_all(change.at("text").get<std::string>());
+      open.document.replace_all(std::move(change.at("text").get_ref<std::string&>()));
     }
   }
   publish(open);
   publish_including(open.path);
 }
 
-void Server::did_close(const json& params) {
+void Server::did_close(json& params) {
   const std::string uri = params.at("textDocument").at("uri").get<std::string>();
   const auto found = documents_.find(uri);
   if (found == documents_.end()) {
