@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+import run  # bench/run.py: the measuring tool of bench/c
+
 BENCH = os.path.dirname(os.path.abspath(__file__))
 SECTION = "## Language server"
 # dialect: generator, file name, interpreter, its ending line, its environment
@@ -119,27 +121,23 @@ def timed_changes(server, uri, text, repeat):
     return statistics.median(times)
 
 
-def interpreter_lexing(build, dialect, path, text, repeat, peak=False):
+def interpreter_lexing(tools, build, dialect, path, text, repeat):
     """The interpreter on the script without its ending line: all of it is
-    lexed, no program results, nothing runs. The median time, or with peak
-    its peak memory in bytes."""
+    lexed, no program results, nothing runs. Its runs' median wall time and
+    largest peak memory."""
     program, ending, env = os.path.join(build, DIALECTS[dialect][2]), DIALECTS[dialect][3], DIALECTS[dialect][4]
     unended = path + ".unended" + os.path.splitext(path)[1]
     with open(unended, "w") as f:
         f.write(text[: len(text) - len(ending)] if text.endswith(ending) else text)
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        child = subprocess.Popen([program, unended], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 env={**os.environ, **env})
-        _, _, usage = os.wait4(child.pid, 0)
-        times.append(time.perf_counter() - start)
-    return usage.ru_maxrss * 1024 if peak else statistics.median(times)
+    samples = [run.measure(tools, [program, unended], os.path.dirname(path), {**os.environ, **env})
+               for _ in range(repeat)]
+    return statistics.median(s.wall for s in samples), max(s.peak for s in samples)
 
 
 def measure(build, repeat):
     server_path = os.path.join(build, "language-server", "toy-language-server")
     rows, large = [], []
+    tools = run.compile_tools(os.path.join(build, "bench-tools"))
     with tempfile.TemporaryDirectory(prefix="bench-lsp-") as scratch:
         for dialect in DIALECTS:
             folder = os.path.join(scratch, dialect)
@@ -151,7 +149,7 @@ def measure(build, repeat):
             changed = timed_changes(server, uri, text, repeat * 2 + 1)
             server.close()
             rows.append((dialect, text.count("\n"), len(text), opened, changed,
-                         interpreter_lexing(build, dialect, path, text, repeat)))
+                         interpreter_lexing(tools, build, dialect, path, text, repeat)[0]))
             for shape, statements in LARGE:
                 big_folder = os.path.join(scratch, f"{dialect}-{shape}-{statements}")
                 os.makedirs(big_folder)
@@ -161,7 +159,7 @@ def measure(build, repeat):
                 seconds = timed_open(server, uri_for(path, dialect), text)
                 peak = server.peak_kib() - before
                 server.close()
-                lexing = interpreter_lexing(build, dialect, path, text, 1, peak=True)
+                lexing = interpreter_lexing(tools, build, dialect, path, text, 1)[1]
                 large.append((dialect, shape, statements, len(text), seconds, peak * 1024, lexing))
     return rows, large
 

@@ -178,6 +178,11 @@ CASES = {
             {"jsonrpc": "2.0", "method": "workspace/didChangeConfiguration",
              "params": {"settings": {"toyLanguageServer": {"semicolonKeywordSet": "full"}}}}] + bye(),
         [INIT_ANSWER, diagnostics("s.semi", [1]), diagnostics("s.semi", [])], 0),
+    # 100 MiB of log lines and a misspelt word at the very end.
+    "hundred-mebibyte-document": (
+        {}, lambda: init() + [did_open("log(x)\n" * (100 * 2**20 // 7) + "lgo\nend\n"),
+                              at(1, "textDocument/hover", 100 * 2**20 // 7, 1)] + bye(),
+        [INIT_ANSWER, diagnostics(DOC, [100 * 2**20 // 7]), answer(1, None), answer(99, None)], 0),
 }
 
 
@@ -240,7 +245,7 @@ def converse(files, sent):
 
 
 def run_case(name, files, sent, expected, status):
-    code, received, folder = converse(files, sent)
+    code, received, folder = converse(files, sent() if callable(sent) else sent)
     problems = [] if code == status else ["exit status %d, not %d" % (code, status)]
     position = 0
     for want in resolve(expected, folder):
@@ -269,6 +274,8 @@ def run_completion(name, text, doc, place, options, offered, absent):
 def write_seeds(folder):
     os.makedirs(folder, exist_ok=True)
     for name, (_, sent, _, _) in CASES.items():
+        if callable(sent):
+            continue  # too large for a seed
         with open(os.path.join(folder, "seed-" + name), "wb") as f:
             f.write(b"".join(frame(resolve(m, "/nonexistent")) for m in sent))
 
