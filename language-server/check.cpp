@@ -34,7 +34,7 @@ std::vector<Finding> check_line(const std::string& path, std::string_view text, 
     if (name == path) {
       return std::string(text);
     }
-    const std::string full = !name.empty() && name.front() == '/' ? name : folder + name;
+    const std::string full = resolved(folder, name);
     if (auto held = open(full)) {
       return source_text::from_bytes(std::move(*held), full);
     }
@@ -49,8 +49,8 @@ std::vector<Finding> check_line(const std::string& path, std::string_view text, 
   }
   // Reports name an include as its line wrote it: its path from the folder.
   for (Finding& finding : findings) {
-    if (!finding.path.empty() && finding.path.front() != '/') {
-      finding.path = folder + finding.path;
+    if (!finding.path.empty()) {
+      finding.path = resolved(folder, finding.path);
     }
   }
   return findings;
@@ -74,6 +74,10 @@ std::vector<Finding> check_semicolon(KeywordSet keywords, const std::string& pat
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string resolved(const std::string& folder, const std::string& name) {
+  return !name.empty() && name.front() == '/' ? name : folder + name;
 }
 
 std::vector<Finding> check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,

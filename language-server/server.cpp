@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <iostream>
 
 #include "Lexer/arithmetic.hpp"
@@ -21,6 +22,13 @@ constexpr int method_not_found = -32601;
 constexpr int invalid_params = -32602;
 constexpr int internal_error = -32603;
 constexpr int server_not_initialized = -32002;
+constexpr int request_failed = -32803;
+
+// A request that is well formed but cannot be carried out.
+class RequestFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The protocol's kinds of symbol and of completion item.
 constexpr int symbol_function = 12;
@@ -149,6 +157,8 @@ void Server::request(const json& message) {
     write_message(out_, {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
   } catch (const json::exception& error) {
     reply_error(id, invalid_params, error.what());
+  } catch (const RequestFailed& error) {
+    reply_error(id, request_failed, error.what());
   } catch (const std::exception& error) {
     reply_error(id, internal_error, error.what());
   }
@@ -278,7 +288,7 @@ void Server::did_close(json& params) {
 Server::Open& Server::document(const json& params) {
   const auto found = documents_.find(params.at("textDocument").at("uri").get<std::string>());
   if (found == documents_.end()) {
-    throw std::invalid_argument("the document is not open");
+    throw RequestFailed("the document is not open");
   }
   return found->second;
 }
@@ -330,7 +340,7 @@ std::vector<Server::Located> Server::family(const Open& open) const {
   std::set<std::string> seen{open.path};
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (const Symbol& symbol : files[i].symbols) {
-      const std::string path = !symbol.name.empty() && symbol.name.front() == '/' ? symbol.name : folder + symbol.name;
+      const std::string path = resolved(folder, symbol.name);
       if (symbol.kind != Symbol::Kind::include || !seen.insert(path).second) {
         continue;
       }
@@ -392,7 +402,7 @@ json Server::definition(const json& params) {
   const std::string folder = folder_of(open.path);
   for (const Symbol& symbol : files.front().symbols) {
     if (symbol.kind == Symbol::Kind::include && offset >= symbol.offset && offset <= symbol.end_offset) {
-      return location(symbol.name.front() == '/' ? symbol.name : folder + symbol.name, "", 0, 0);
+      return location(resolved(folder, symbol.name), "", 0, 0);
     }
   }
   const std::string_view name = word_at(open.document.text(), offset);
@@ -428,7 +438,7 @@ json Server::rename(const json& params) {
   const bool declared = std::any_of(files.begin(), files.end(),
                                     [&](const Located& file) { return declaration_of(file.symbols, name) != nullptr; });
   if (!declared || new_name.empty() || text::has_non_word_char(new_name)) {
-    throw std::invalid_argument("only a declared variable or function is renamed, to a name of letters and digits");
+    throw RequestFailed("only a declared variable or function is renamed, to a name of letters and digits");
   }
   json changes = json::object();
   for (const Located& file : files) {

@@ -114,7 +114,7 @@ CASES = {
                        "params": {"textDocument": {"uri": "file:///not/open.a"},
                                   "position": {"line": 0, "character": 0}}}] + bye(),
         [INIT_ANSWER] + [error(None, -32700)] * 5 + [error(None, -32600)] * 2 +
-        [error(5, -32600), error(6, -32602), error(7, -32603), answer(99, None)], 0),
+        [error(5, -32600), error(6, -32602), error(7, -32803), answer(99, None)], 0),
     "diagnostics-in-document-and-include": (
         {"lib.a": "_int n equ 1/0\nend\n"},
         init() + [did_open("log(a)\n_include(lib.a)\nlgo(b)\nend\n")] + bye(),
@@ -166,7 +166,7 @@ CASES = {
         [answer(1, [{"uri": "@" + DOC, "range": span(3, 4, 3, 7)}, {"uri": "@lib.a", "range": span(0, 5, 0, 8)}]),
          answer(2, {"changes": {"@" + DOC: [{"range": span(0, 5, 0, 11), "newText": "reply"},
                                              {"range": span(6, 4, 6, 10), "newText": "reply"}]}}),
-         error(3, -32603)], 0),
+         error(3, -32803)], 0),
     "symbols-and-folding": (
         {"lib.a": LIB}, init() + [did_open(MAIN), request(1, "textDocument/documentSymbol"),
                                   request(2, "textDocument/foldingRange")] + bye(),
