@@ -17,7 +17,7 @@ long long nanoseconds(const timespec& time) { return static_cast<long long>(time
 std::string_view TextStore::file(const std::string& path) {
   if (reader_) {
     const std::string read = reader_(path);
-    auto bytes = std::make_unique<char[]>(read.size());
+    std::unique_ptr<char[]> bytes(new char[read.size()]);  // no value to set first: the copy fills it
     std::copy(read.begin(), read.end(), bytes.get());
     return keep_file(path, source_text::Text(std::move(bytes), 0, read.size()));
   }
