@@ -178,6 +178,13 @@ CASES = {
             {"jsonrpc": "2.0", "method": "workspace/didChangeConfiguration",
              "params": {"settings": {"toyLanguageServer": {"semicolonKeywordSet": "full"}}}}] + bye(),
         [INIT_ANSWER, diagnostics("s.semi", [1]), diagnostics("s.semi", [])], 0),
+    # A buffer that is no file yet: its language by the client's identifier.
+    "untitled-document": (
+        {}, init() + [{"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                       "params": {"textDocument": {"uri": "untitled:Untitled-1", "languageId": "line-dialect",
+                                                   "version": 1, "text": "lgo\nend\n"}}}] + bye(),
+        [INIT_ANSWER, {"method": "textDocument/publishDiagnostics",
+                       "params": {"uri": "untitled:Untitled-1", "diagnostics": [{"severity": 2}]}}], 0),
     # 100 MiB of log lines and a misspelt word at the very end.
     "hundred-mebibyte-document": (
         {}, lambda: init() + [did_open("log(x)\n" * (100 * 2**20 // 7) + "lgo\nend\n"),
