@@ -354,7 +354,7 @@ std::vector<Server::Located> Server::family(const Open& open) const {
       }
       std::optional<std::string> text = open_text(path);
       try {
-        text = text ? text : source_text::read(path);
+        text = text ? text : read_included(path);
       } catch (const source_text::SourceError&) {
         continue;  // the diagnostics tell of it
       }

@@ -127,6 +127,10 @@ CASES = {
     "missing-include": (
         {}, init() + [did_open("_include(gone.a)\nend\n")] + bye(),
         [INIT_ANSWER, diagnostics(DOC, [0])], 0),
+    # A device is never read: it could fill the server's memory.
+    "include-of-a-device": (
+        {}, init() + [did_open("_include(/dev/zero)\nend\n"), at(1, "textDocument/hover", 0, 2)] + bye(),
+        [INIT_ANSWER, diagnostics(DOC, [0]), answer(1, {"contents": {"kind": "plaintext"}})], 0),
     "incremental-change": (
         {}, init() + [did_open("log(a)\nend\n"), did_change((0, 1), (0, 2), "g"), did_change((0, 1), (0, 2), "o")] + bye(),
         [INIT_ANSWER, diagnostics(DOC, []), diagnostics(DOC, [0]), diagnostics(DOC, [])], 0),
