@@ -291,6 +291,18 @@ def write_seeds(folder):
             f.write(b"".join(frame(resolve(m, "/nonexistent")) for m in sent))
 
 
+def run_closed_output():
+    """A client that closes the server's output early: the server still
+    follows its input to exit, and no signal ends it."""
+    server = subprocess.Popen([SERVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    server.stdout.close()
+    server.communicate(b"".join(frame(m) for m in init() + bye()), timeout=60)
+    if server.returncode != 0:
+        print("FAIL closed-output: exit status %d, not 0" % server.returncode)
+        return False
+    return True
+
+
 def main():
     if SERVER == "--seeds":
         write_seeds(sys.argv[2])
@@ -298,6 +310,7 @@ def main():
     wanted = set(sys.argv[2:])
     results = [run_case(n, *c) for n, c in CASES.items() if not wanted or n in wanted]
     results += [run_completion(*c) for c in COMPLETIONS if not wanted or "completion-" + c[0] in wanted]
+    results += [run_closed_output()] if not wanted or "closed-output" in wanted else []
     print("%d of %d conversations as expected" % (sum(results), len(results)))
     return 0 if all(results) else 1
 
