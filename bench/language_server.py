@@ -189,6 +189,13 @@ def section(rows, large, repeat):
                    f"{seconds / statements * 1e6:.2f} | {peak / 2**20:.1f} | {ratio:.1f} | "
                    f"≤ 10 × script: {'met' if ratio <= 10 else 'over'} | {lexing / 2**20:.1f} | "
                    f"{lexing / size:.1f} |")
+    over = [row for row in large if row[5] > 10 * row[3]]
+    if over:
+        out += ["", "Over the memory target: " + "; ".join(
+            f"{d} {shape} at {n:,} lines, where the interpreter's own lexing already takes "
+            f"{lexing / size:.1f} × the script and the server {(peak - lexing) / size:.1f} × more "
+            "(the message, the document and the lexer's copy of it)"
+            for d, shape, n, size, _, peak, lexing in over) + "."]
     return "\n".join(out) + "\n"
 
 
