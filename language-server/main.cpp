@@ -1,5 +1,4 @@
 // toy-language-server: the protocol on standard input and output.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -46,12 +45,6 @@ int main(int argc, char** argv) {
   // ends at the end of its input.
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
-  // Large blocks (a message, a document, its lexing) go back to the system
-  // when freed: glibc's moving threshold would keep them on the heap, and
-  // the peak of a large document would grow by a copy of it (the memory row
-  // of semicolon declare at 10^6 lines in bench/language_server.py: 14.5 to
-  // 12.1 times the script).
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   __gnu_cxx::stdio_filebuf<char> buffer(protocol, std::ios::out);
   std::ostream out(&buffer);
   return lsp::serve(std::cin, out);
