@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console.hpp"
 #include "diagnostics.hpp"
 #include "model.hpp"
 #include "run_hook.hpp"

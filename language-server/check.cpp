@@ -1,0 +1,103 @@
+#include "check.hpp"
+
+#include <sys/stat.h>
+
+#include "Checker/check.hpp"
+#include "semicolon-engine/check.hpp"
+#include "failure.hpp"
+#include "findings.hpp"
+#include "semicolon-interpreter-core/dictionary.hpp"
+#include "semicolon-interpreter/dictionary.hpp"
+#include "source_text.hpp"
+
+namespace lsp {
+
+namespace {
+
+// The checkers' findings as the server shows them: on their lines, with the
+// subject before the reason, an include's path taken from the document's
+// folder as its line wrote it.
+std::vector<Finding> shown(std::vector<check::Finding> found, const std::string& folder) {
+  std::vector<Finding> findings;
+  findings.reserve(found.size());
+  for (check::Finding& finding : found) {
+    findings.push_back(Finding{finding.file.empty() ? std::string() : resolved(folder, finding.file), finding.line,
+                               std::move(finding.subject) + ": " + std::move(finding.reason)});
+  }
+  return findings;
+}
+
+std::vector<Finding> check_line(const std::string& path, std::string_view text, const OpenText& open) {
+  const std::string folder = folder_of(path);
+  const source_text::Reader reader = [&](const std::string& name) {
+    if (name == path) {
+      return std::string(text);
+    }
+    const std::string full = resolved(folder, name);
+    if (auto held = open(full)) {
+      return std::move(*held);
+    }
+    return read_included(full);
+  };
+  try {
+    return shown(line::check(path, reader), folder);
+  } catch (const Failure& failure) {
+    return {Finding{path, 0, failure.what()}};
+  }
+}
+
+std::vector<Finding> check_semicolon(KeywordSet keywords, const std::string& path, std::string_view text) {
+  const semicolon::Dialect& dialect =
+      keywords == KeywordSet::core ? core_keyword_set::dialect : full_keyword_set::dialect;
+  const source_text::Reader reader = [&](const std::string&) { return std::string(text); };
+  try {
+    return shown(semicolon::check(dialect, path, reader), folder_of(path));
+  } catch (const Failure& failure) {
+    return {Finding{path, 0, failure.what()}};
+  }
+}
+
+}  // namespace
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string read_included(const std::string& path) {
+  struct stat info {};
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw source_text::SourceError(path + ": no regular file");
+  }
+  return source_text::read(path);
+}
+
+std::string resolved(const std::string& folder, const std::string& name) {
+  return !name.empty() && name.front() == '/' ? name : folder + name;
+}
+
+std::vector<Finding> check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
+                           const OpenText& open) {
+  // The interpreters read a file's line ends as line feeds, and refuse
+  // one that is no UTF-8 (which a protocol message never holds).
+  std::string read;
+  if (text.find('\r') != std::string_view::npos) {
+    try {
+      read = source_text::from_bytes(std::string(text), path);
+    } catch (const source_text::SourceError& error) {
+      return {Finding{path, 0, error.what()}};
+    }
+    text = read;
+  }
+  switch (language) {
+    case Language::line:
+      return check_line(path, text, open);
+    case Language::semicolon:
+      return check_semicolon(keywords, path, text);
+    case Language::other:
+      break;
+  }
+  return {};
+}
+
+}  // namespace lsp
