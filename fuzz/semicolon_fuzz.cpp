@@ -55,14 +55,13 @@ bool same_tokens(const semicolon::TokenList& a, const semicolon::TokenList& b) {
 }
 
 bool same_variables(const semicolon::Variables& a, const semicolon::Variables& b) {
-  const auto in_b = [&b](const auto& entry) {
-    const auto other = b.find(entry.first);
-    if (other == b.end() || entry.second.has_value() != other->second.has_value()) {
-      return false;
-    }
-    return !entry.second || (entry.second->value == other->second->value && entry.second->tag == other->second->tag);
-  };
-  return a.size() == b.size() && std::all_of(a.begin(), a.end(), in_b);
+  bool same = a.size() == b.size();
+  a.for_each([&](std::string_view name, const semicolon::Entry& entry) {
+    const auto other = b.find(name);
+    same = same && other && entry.has_value() == other->has_value() &&
+           (!entry || (entry->value == (*other)->value && entry->tag == (*other)->tag));
+  });
+  return same;
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ class Lexing {
   Lexing(const Dialect& dialect, std::shared_ptr<const source_text::Text> source, std::string file,
          bool counting_lines)
       : dialect_(dialect), source_(source->view()), lines_(source_), counting_lines_(counting_lines) {
+    result_.variables = Variables(source);
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
     // About a token for every two bytes at most; room never used costs no
@@ -222,8 +223,7 @@ void Lexing::declare(const Keyword& declaration, const Segment& segment) {
   }
   const std::string_view value = words.word[3];
   const std::string_view unquoted_value = scan::holds_quote(segment, value) ? unquoted(value, scratch_) : value;
-  result_.variables.insert_or_assign(std::string(words.word[1]),
-                                     Variable{std::string(unquoted_value), declaration.tag});
+  result_.variables.assign(words.word[1], Variable{unquoted_value, declaration.tag});
 }
 
 // Two known names with a spaced "+" between them store the bare number 123
@@ -239,7 +239,7 @@ void Lexing::plus_pair(const Words& words) {
   scratch_.assign(words.word[1]);
   scratch_ += '+';
   scratch_ += words.word[3];
-  variables.insert_or_assign(scratch_, Entry{});
+  variables.assign(scratch_, Entry{});
   console::print("123");
 }
 

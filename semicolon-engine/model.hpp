@@ -13,7 +13,7 @@
 
 #include "dialect.hpp"
 #include "large_pages.hpp"
-#include "name_map.hpp"
+#include "name_table.hpp"
 #include "source_text.hpp"
 
 namespace semicolon {
@@ -45,7 +45,7 @@ struct TokenList {
 
 // A declared variable: its value slot (always text) and its type tag.
 struct Variable {
-  std::string value;
+  std::string_view value;
   std::string_view tag;  // the keyword table's text, which outlives the table
 };
 
@@ -53,8 +53,59 @@ struct Variable {
 // stores: an entry without value slot or tag, so reading or writing it fails.
 using Entry = std::optional<Variable>;
 
-// Large pages, here and for the tokens: semicolon declarations 1.76x faster (0.72 s to 0.41 s).
-using Variables = NameMap<Entry, LargePageAllocator<std::pair<const std::string, Entry>>>;
+// The variables by exact name. A name or value that lies in the source is
+// kept as its place there; others are copied into the table.
+class Variables {
+ public:
+  explicit Variables(std::shared_ptr<const source_text::Text> source = nullptr);
+  Variables(Variables&&) noexcept = default;
+  Variables& operator=(Variables&&) noexcept = default;
+
+  bool contains(std::string_view name) const { return table_.find(name) != Table::absent; }
+  // The entry of that name, or nothing; its texts stay valid until the
+  // table next changes.
+  std::optional<Entry> find(std::string_view name) const;
+  // Stores the entry under the name, replacing any entry of that name; a
+  // tag must outlive the table.
+  void assign(std::string_view name, const Entry& entry);
+  // The value slot of that name now holds the text; false when there is no
+  // entry, or one without a value slot.
+  bool set_value(std::string_view name, std::string value);
+  // False when no entry has that name.
+  bool erase(std::string_view name);
+
+  std::size_t size() const { return table_.size(); }
+  // Calls visit(name, entry) for each entry in the order made.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    table_.for_each([&](Table::Number number) { visit(table_.name(number).text, entry_of(number)); });
+  }
+
+ private:
+  // A value in the source: its offset and size there; an owned one: its
+  // place in owned_.
+  struct Place {
+    std::uint32_t at;
+    std::uint32_t size;
+  };
+  using Table = NameTable<Place>;
+  // A mark: the tag's number in tags_, or one of these flags.
+  static constexpr std::uint8_t owned = 0x20;
+  static constexpr std::uint8_t no_slot = 0x40;
+
+  Entry entry_of(Table::Number number) const;
+  std::string_view kept_name(std::string_view name);
+  std::pair<Place, std::uint8_t> stored(const Entry& entry);
+  void release(Table::Number number);
+
+  std::shared_ptr<const source_text::Text> source_;
+  std::string_view text_;  // the source's text
+  Table table_;
+  std::deque<std::string> names_;  // names that the source does not hold; a deque keeps them in place
+  std::vector<std::string> owned_;
+  std::vector<std::uint32_t> free_;  // places in owned_ given back
+  std::vector<std::string_view> tags_;
+};
 
 struct LexResult {
   TokenList lexems;

@@ -109,11 +109,11 @@ Next Executor::log(const Token& value) {
     return Next::position;
   }
   const auto found = variables_.find(value.text);
-  if (found == variables_.end() || !found->second) {
+  if (!found || !*found) {
     print_not_exist(value.text);
     return Next::stop;
   }
-  console::print(found->second->value);
+  console::print((*found)->value);
   return Next::position;
 }
 
@@ -135,15 +135,10 @@ void Executor::input(const Token& value) {
     print_not_exist(name);
     return;
   }
-  const auto target = variables_.find(first_part);
-  if (target == variables_.end() || !target->second) {
-    if (diagnostics_.wanted()) {  // the line stays consumed
-      silent(keyword_, quoted(first_part, target == variables_.end() ? " names no variable; the line read is lost"
-                                                                      : " has no value slot; the line read is lost"));
-    }
-    return;
+  if (!variables_.set_value(first_part, std::move(line)) && diagnostics_.wanted()) {  // the line stays consumed
+    silent(keyword_, quoted(first_part, variables_.contains(first_part) ? " has no value slot; the line read is lost"
+                                                                         : " names no variable; the line read is lost"));
   }
-  target->second->value = std::move(line);
 }
 
 void Executor::remove(const Token& value) {
@@ -151,12 +146,9 @@ void Executor::remove(const Token& value) {
     silent(keyword_, "a number names no variable");
     return;
   }
-  const auto found = variables_.find(value.text);
-  if (found == variables_.end()) {
+  if (!variables_.erase(value.text)) {
     print_not_exist(value.text);
-    return;
   }
-  variables_.erase(found);
 }
 
 }  // namespace

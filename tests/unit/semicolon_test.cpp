@@ -187,9 +187,9 @@ TEST(SemicolonLexer, DeclarationsStoreTheFourthWordAsText) {
   };
   for (const auto& [name, slot] : expected) {
     const auto entry = v.find(name);
-    ASSERT_TRUE(entry != v.end() && entry->second) << name;
-    EXPECT_EQ(entry->second->value, slot.first) << name;
-    EXPECT_EQ(entry->second->tag, slot.second) << name;
+    ASSERT_TRUE(entry && *entry) << name;
+    EXPECT_EQ((*entry)->value, slot.first) << name;
+    EXPECT_EQ((*entry)->tag, slot.second) << name;
   }
   EXPECT_FALSE(v.contains("skip"));
   EXPECT_FALSE(v.contains("b"));  // its command word was empty, so it declared nothing
@@ -212,7 +212,7 @@ TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
   EXPECT_EQ(printed, "123\n123\n123\n");
   const auto& v = result->variables;
   ASSERT_TRUE(v.contains("a+b"));
-  EXPECT_FALSE(v.find("a+b")->second);
+  EXPECT_FALSE(*v.find("a+b"));
   ASSERT_TRUE(v.contains("a+a"));  // made by the ending statement itself
   EXPECT_FALSE(v.contains("a+c"));
   EXPECT_FALSE(v.contains("c+a"));
@@ -257,7 +257,7 @@ TEST(SemicolonScan, MasksAndSearchLexAlike) {
     }
     EXPECT_EQ(a, b) << pad;
     EXPECT_EQ(masks->variables.size(), search->variables.size()) << pad;
-    EXPECT_EQ(masks->variables.find("v")->second->value, "wx") << pad;
+    EXPECT_EQ((*masks->variables.find("v"))->value, "wx") << pad;
   }
 }
 
@@ -319,8 +319,8 @@ TEST(SemicolonRoles, KeywordsActAsTheirRowsSay) {
   const auto result = lex_text(renamed, "_txt a equ hi;STOP;");
   ASSERT_TRUE(result);
   const auto entry = result->variables.find("a");
-  ASSERT_TRUE(entry != result->variables.end() && entry->second);
-  EXPECT_EQ(entry->second->tag, "txt");
+  ASSERT_TRUE(entry && *entry);
+  EXPECT_EQ((*entry)->tag, "txt");
   EXPECT_THROW(lex_text(renamed, "_txt a;STOP;"), semicolon::LexError);
 }
 
