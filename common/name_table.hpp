@@ -14,6 +14,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "big_array.hpp"
 
@@ -50,9 +51,13 @@ class NameTable {
   Number find(const Name& name) const { return probe(name).entry; }
   Number find(std::string_view name) const { return find(Name{name, hash_of(name)}); }
 
-  // Stores a new entry under a name that has none and gives its number.
-  Number add(const Name& name, const Payload& payload, std::uint8_t mark) {
+  // The number of the entry of that name, and true when it is new: a new
+  // one gets the payload and the mark, an old one keeps its own.
+  std::pair<Number, bool> insert(const Name& name, const Payload& payload, std::uint8_t mark) {
     Probe found = probe(name);
+    if (found.entry != absent) {
+      return {found.entry, false};
+    }
     // Keep at most seven in ten slots in use, so that probe runs stay short.
     if ((used_ + 1) * 10 > slots_.size() * 7) {
       grow();
@@ -68,7 +73,7 @@ class NameTable {
     slots_[found.slot] = slot_word(number, name.hash);
     ++live_;
     ++used_;
-    return number;
+    return {number, true};
   }
 
   // False when no entry has that name; the caller first gives back what

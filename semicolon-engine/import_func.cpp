@@ -111,13 +111,13 @@ class Lexing {
     result_.variables = Variables(source);
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
-    // About a token for every two bytes at most; room never used costs no
-    // memory.
-    result_.lexems.tokens.reserve(source_.size() / 2 + 16);
   }
 
   Outcome process(const Segment& segment);
-  LexResult take() { return std::move(result_); }
+  LexResult take() {
+    store_pending();
+    return std::move(result_);
+  }
 
  private:
   // An empty command word, or one that begins with "#", makes no command
@@ -130,6 +130,7 @@ class Lexing {
   void add_value_token(const Segment& segment, std::string_view value, bool built);
   void declare(const Keyword& declaration, const Segment& segment);
   void plus_pair(const Words& words);
+  void store_pending();
 
   const Dialect& dialect_;
   LexResult result_;
@@ -140,6 +141,11 @@ class Lexing {
   // Reused from segment to segment: most statements then allocate nothing.
   std::string value_;
   std::string scratch_;
+  struct Pending {
+    Variables::Name name;
+    Variable variable;
+  };
+  std::optional<Pending> pending_;  // the last declaration, not yet stored
 };
 
 // A text in `value_` (built) is moved to the list's own texts; any other
@@ -223,7 +229,21 @@ void Lexing::declare(const Keyword& declaration, const Segment& segment) {
   }
   const std::string_view value = words.word[3];
   const std::string_view unquoted_value = scan::holds_quote(segment, value) ? unquoted(value, scratch_) : value;
-  result_.variables.assign(words.word[1], Variable{unquoted_value, declaration.tag});
+  const Variables::Name name = result_.variables.prefetch(words.word[1]);
+  store_pending();
+  pending_.emplace(Pending{name, Variable{unquoted_value, declaration.tag}});
+  if (unquoted_value.data() == scratch_.data()) {
+    store_pending();  // scratch_ changes with the next statement
+  }
+}
+
+// The variables take a declaration once the next one comes, or a lookup,
+// or the end (the semicolon declarations row: 1.4x).
+void Lexing::store_pending() {
+  if (pending_) {
+    result_.variables.assign(pending_->name, pending_->variable);
+    pending_.reset();
+  }
 }
 
 // Two known names with a spaced "+" between them store the bare number 123
@@ -232,6 +252,7 @@ void Lexing::plus_pair(const Words& words) {
   if (words.count < 4 || !text::same_short(words.word[2], "+")) {
     return;
   }
+  store_pending();
   Variables& variables = result_.variables;
   if (!variables.contains(words.word[1]) || !variables.contains(words.word[3])) {
     return;
@@ -251,7 +272,8 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
   }
   const Keyword* keyword = find_keyword(dialect_.dictionary, command_word);
   if (keyword != nullptr) {
-    result_.lexems.tokens.push_back(Token{keyword->word, line_, Kind::command, keyword->role});
+    // The word's own place in the source: the list keeps it in a few bytes.
+    result_.lexems.tokens.push_back(Token{command_word, line_, Kind::command, keyword->role});
   } else if (!passed_over(command_word)) {
     console::print("Command " + std::string(command_word) + " not found!");
     return Outcome::rejected;

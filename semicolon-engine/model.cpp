@@ -10,13 +10,9 @@ namespace semicolon {
 Variables::Variables(std::shared_ptr<const source_text::Text> source)
     : source_(std::move(source)), text_(source_ ? source_->view() : std::string_view{}) {}
 
-// A view of the name that lives as long as the table.
-std::string_view Variables::kept_name(std::string_view name) {
-  if (std::less_equal<>{}(text_.data(), name.data()) &&
-      std::less_equal<>{}(name.data() + name.size(), text_.data() + text_.size())) {
-    return name;
-  }
-  return names_.emplace_back(name);
+bool Variables::in_source(std::string_view text) const {
+  return std::less_equal<>{}(text_.data(), text.data()) &&
+         std::less_equal<>{}(text.data() + text.size(), text_.data() + text_.size());
 }
 
 // A value that lies in the source, at a place that 32 bits hold, stays
@@ -25,7 +21,11 @@ std::pair<Variables::Place, std::uint8_t> Variables::stored(const Entry& entry) 
   if (!entry) {
     return {Place{0, 0}, no_slot};
   }
-  auto tag = static_cast<std::uint8_t>(std::find(tags_.begin(), tags_.end(), entry->tag) - tags_.begin());
+  // Tags are told apart by where they lie: the keyword table's rows.
+  const auto same = [&entry](std::string_view tag) {
+    return tag.data() == entry->tag.data() && tag.size() == entry->tag.size();
+  };
+  auto tag = static_cast<std::uint8_t>(std::find_if(tags_.begin(), tags_.end(), same) - tags_.begin());
   if (tag == tags_.size()) {
     if (tags_.size() == owned) {
       throw std::length_error("too many type tags");
@@ -34,9 +34,7 @@ std::pair<Variables::Place, std::uint8_t> Variables::stored(const Entry& entry) 
   }
   const std::string_view value = entry->value;
   const auto offset = static_cast<std::size_t>(value.data() - text_.data());
-  if (std::less_equal<>{}(text_.data(), value.data()) &&
-      std::less_equal<>{}(value.data() + value.size(), text_.data() + text_.size()) && offset <= UINT32_MAX &&
-      value.size() <= UINT32_MAX) {
+  if (in_source(value) && offset <= UINT32_MAX && value.size() <= UINT32_MAX) {
     return {Place{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(value.size())}, tag};
   }
   std::uint32_t place = 0;
@@ -78,18 +76,20 @@ std::optional<Entry> Variables::find(std::string_view name) const {
   return entry_of(number);
 }
 
-void Variables::assign(std::string_view name, const Entry& entry) {
-  const Table::Name hashed = table_.prefetch(name);
-  const Table::Number number = table_.find(hashed);
+void Variables::assign(const Name& name, const Entry& entry) {
   // The new value first: it may be a view of the old one.
   const auto [place, mark] = stored(entry);
-  if (number == Table::absent) {
-    table_.add(Table::Name{kept_name(name), hashed.hash}, place, mark);
-    return;
+  Table::Name kept{name.text, name.hash};
+  // A name that the source does not hold is copied, once.
+  if (!in_source(name.text) && table_.find(kept) == Table::absent) {
+    kept.text = names_.emplace_back(name.text);
   }
-  release(number);
-  table_.payload(number) = place;
-  table_.mark(number) = mark;
+  const auto [number, added] = table_.insert(kept, place, mark);
+  if (!added) {
+    release(number);
+    table_.payload(number) = place;
+    table_.mark(number) = mark;
+  }
 }
 
 bool Variables::set_value(std::string_view name, std::string value) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dialect.hpp"
-#include "large_pages.hpp"
+#include "packed_texts.hpp"
 #include "name_table.hpp"
 #include "source_text.hpp"
 
@@ -23,8 +23,8 @@ enum class Kind : std::uint8_t { command, string, number, undefined };
 // A command token (a keyword) or a value token: a string, a whole number or
 // an undefined text, which LOG takes for a variable's name.
 struct Token {
-  // A command's keyword as the table spells it; a value's text, or a
-  // number's digits in normal form.
+  // A command's keyword as the script spells it, which is as the table
+  // does; a value's text, or a number's digits in normal form.
   std::string_view text;
   // The line of its statement's first character that is not white space,
   // for reports; 0 when none are wanted.
@@ -33,13 +33,36 @@ struct Token {
   Role role = Role::inert;  // a command's keyword's role
 };
 
+// Tokens in order, packed (see packed_texts.hpp).
+class Tokens {
+ public:
+  void push_back(const Token& token) {
+    texts_.push_back(std::uint64_t{token.line} << 5 | static_cast<unsigned>(token.role) << 2 |
+                         static_cast<unsigned>(token.kind),
+                     token.text);
+  }
+  std::size_t size() const { return texts_.size(); }
+  bool empty() const { return texts_.empty(); }
+
+  // Calls visit(token) for each token in order.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    texts_.for_each([&visit](std::uint64_t code, std::string_view text) {
+      visit(Token{text, static_cast<std::uint32_t>(code >> 5), static_cast<Kind>(code & 3),
+                  static_cast<Role>(code >> 2 & 7)});
+    });
+  }
+
+ private:
+  PackedTexts texts_;
+};
+
 // The tokens in order, with what their texts lie in: the source, or the
 // texts that the lexer built.
 struct TokenList {
   std::shared_ptr<const source_text::Text> source;
   std::string file;  // the path as given; empty for a text that no file holds
-  // Large pages: semicolon LOG 1.56x faster (0.125 s to 0.080 s).
-  std::vector<Token, LargePageAllocator<Token>> tokens;
+  Tokens tokens;
   std::deque<std::string> built;  // a deque: its strings stay where they are as it grows
 };
 
@@ -67,7 +90,18 @@ class Variables {
   std::optional<Entry> find(std::string_view name) const;
   // Stores the entry under the name, replacing any entry of that name; a
   // tag must outlive the table.
-  void assign(std::string_view name, const Entry& entry);
+  void assign(std::string_view name, const Entry& entry) { assign(prefetch(name), entry); }
+  // The same for a name hashed beforehand, whose slot prefetch() starts to
+  // bring in from memory while the caller does other work.
+  struct Name {
+    std::string_view text;
+    std::uint32_t hash;
+  };
+  Name prefetch(std::string_view name) const {
+    const auto hashed = table_.prefetch(name);
+    return {hashed.text, hashed.hash};
+  }
+  void assign(const Name& name, const Entry& entry);
   // The value slot of that name now holds the text; false when there is no
   // entry, or one without a value slot.
   bool set_value(std::string_view name, std::string value);
@@ -94,7 +128,7 @@ class Variables {
   static constexpr std::uint8_t no_slot = 0x40;
 
   Entry entry_of(Table::Number number) const;
-  std::string_view kept_name(std::string_view name);
+  bool in_source(std::string_view text) const;
   std::pair<Place, std::uint8_t> stored(const Entry& entry);
   void release(Table::Number number);
 

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "console.hpp"
@@ -18,8 +19,9 @@ class Executor {
   Executor(const TokenList& lexems, Variables& variables, Diagnostics& diagnostics)
       : lexems_(lexems), variables_(variables), diagnostics_(diagnostics) {}
 
-  // Token i of the list, which acts with the token after it.
-  Next position(std::size_t i);
+  // A token, which acts with the one after it (`next`, or none at the end);
+  // `after_command` when a command token comes right before it.
+  Next position(const Token& token, bool after_command, const Token* next);
 
  private:
   Next log(const Token& value);
@@ -59,12 +61,10 @@ void Executor::silent(std::string_view subject, std::string_view reason) {
   }
 }
 
-Next Executor::position(std::size_t i) {
-  const auto& tokens = lexems_.tokens;
-  const Token& token = tokens[i];
+Next Executor::position(const Token& token, bool after_command, const Token* next) {
   line_ = token.line;
   if (token.kind != Kind::command) {
-    if (i == 0 || tokens[i - 1].kind != Kind::command) {  // else the command before it took it as its value
+    if (!after_command) {  // else the command before it took it as its value
       silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
     }
     return Next::position;
@@ -74,11 +74,11 @@ Next Executor::position(std::size_t i) {
     return Next::position;  // the lexer's work, or none
   }
   keyword_ = token.text;
-  if (i + 1 == tokens.size() || tokens[i + 1].kind == Kind::command) {
+  if (next == nullptr || next->kind == Kind::command) {
     silent(keyword_, "no value follows");
     return Next::position;  // a command acts only on the value token right after it
   }
-  const Token& value = tokens[i + 1];
+  const Token& value = *next;
   try {
     switch (role) {
       case Role::log:
@@ -155,11 +155,23 @@ void Executor::remove(const Token& value) {
 
 void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables, Diagnostics& diagnostics) {
   Executor executor(lexems, variables, diagnostics);
-  for (std::size_t i = 0; i < lexems.tokens.size(); ++i) {
-    if (executor.position(i) == Next::stop) {
+  // Each token is taken once the one after it is read; after a stop the
+  // rest are read and passed by.
+  std::optional<Token> before;
+  bool after_command = false;
+  bool stopped = false;
+  const auto take = [&](const Token* next) {
+    if (stopped || !before) {
       return;
     }
-  }
+    stopped = executor.position(*before, after_command, next) == Next::stop;
+    after_command = before->kind == Kind::command;
+  };
+  lexems.tokens.for_each([&](const Token& token) {
+    take(&token);
+    before = token;
+  });
+  take(nullptr);
 }
 
 void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables) {

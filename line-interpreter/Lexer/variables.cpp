@@ -72,17 +72,11 @@ void VariableTable::release(std::uint32_t entry) {
 }
 
 void VariableTable::assign(const Name& name, Value value, Tag tag) {
-  const std::uint32_t entry = table_.find(name);
-  if (entry != absent) {
+  const auto [entry, added] = table_.insert(name, 0, 0);
+  if (!added) {
     release(entry);
   }
-  const auto [payload, mark] = stored(std::move(value), tag);
-  if (entry == absent) {
-    table_.add(name, payload, mark);
-    return;
-  }
-  table_.payload(entry) = payload;
-  table_.mark(entry) = mark;
+  std::tie(table_.payload(entry), table_.mark(entry)) = stored(std::move(value), tag);
 }
 
 std::optional<Value> VariableTable::value(std::string_view name) const {

@@ -59,9 +59,7 @@ std::vector<std::string> tokens_of(const semicolon::Dialect& dialect, std::strin
     return {"no result"};
   }
   std::vector<std::string> described;
-  for (const auto& token : lexed.result->lexems.tokens) {
-    described.push_back(describe(token));
-  }
+  lexed.result->lexems.tokens.for_each([&](const semicolon::Token& token) { described.push_back(describe(token)); });
   return described;
 }
 
@@ -249,12 +247,8 @@ TEST(SemicolonScan, MasksAndSearchLexAlike) {
     }
     std::vector<std::string> a;
     std::vector<std::string> b;
-    for (const auto& token : masks->lexems.tokens) {
-      a.push_back(describe(token));
-    }
-    for (const auto& token : search->lexems.tokens) {
-      b.push_back(describe(token));
-    }
+    masks->lexems.tokens.for_each([&](const semicolon::Token& token) { a.push_back(describe(token)); });
+    search->lexems.tokens.for_each([&](const semicolon::Token& token) { b.push_back(describe(token)); });
     EXPECT_EQ(a, b) << pad;
     EXPECT_EQ(masks->variables.size(), search->variables.size()) << pad;
     EXPECT_EQ((*masks->variables.find("v"))->value, "wx") << pad;
