@@ -39,6 +39,9 @@ class PackedTexts {
   // Puts a copy of `front` before the records there are.
   void prepend(const PackedTexts& front);
 
+  // Room for about this many bytes of records; room never used costs no
+  // memory.
+  void reserve(std::size_t bytes) { back_.reserve(bytes); }
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   void shrink_to_fit() {

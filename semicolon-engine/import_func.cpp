@@ -111,6 +111,9 @@ class Lexing {
     result_.variables = Variables(source);
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
+    // Tokens take a few bytes for each statement of a few bytes or more:
+    // room for the source's size is mapped once, on large pages.
+    result_.lexems.tokens.reserve(source_.size());
   }
 
   Outcome process(const Segment& segment);

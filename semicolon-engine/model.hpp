@@ -41,6 +41,7 @@ class Tokens {
                          static_cast<unsigned>(token.kind),
                      token.text);
   }
+  void reserve(std::size_t bytes) { texts_.reserve(bytes); }
   std::size_t size() const { return texts_.size(); }
   bool empty() const { return texts_.empty(); }
 
