@@ -124,11 +124,10 @@ class NameTable {
     Number entry;
     std::size_t slot;
   };
-  // Slot words that hold no entry: an empty one is zero, so that new slots
-  // need no filling, and an entry's number plus one is never zero nor fills
-  // the bits below the check, since at most seven in ten slots are used.
-  static constexpr std::uint32_t empty_slot = 0;
-  static constexpr std::uint32_t erased = UINT32_MAX;
+  // Slot words that hold no entry; an entry's number never fills the bits
+  // below the check, since at most seven in ten slots are used.
+  static constexpr std::uint32_t empty_slot = UINT32_MAX;
+  static constexpr std::uint32_t erased = UINT32_MAX - 1;
 
   Probe probe(const Name& name) const {
     if (slots_.size() == 0) {
@@ -136,7 +135,7 @@ class NameTable {
     }
     const std::size_t mask = slots_.size() - 1;
     const auto number_mask = static_cast<std::uint32_t>(mask);
-    const std::uint32_t check = slot_word(absent, name.hash);
+    const std::uint32_t check = slot_word(0, name.hash);
     for (std::size_t i = name.hash & mask;; i = (i + 1) & mask) {
       const std::uint32_t word = slots_[i];
       if (word == empty_slot) {
@@ -145,7 +144,7 @@ class NameTable {
       if (word == erased || (word & ~number_mask) != check) {
         continue;
       }
-      const Number number = (word & number_mask) - 1;
+      const Number number = word & number_mask;
       const Entry& entry = entries_[number];
       if (entry.hash == name.hash && entry.name_size == name.text.size() &&
           (name.text.empty() || std::memcmp(entry.name, name.text.data(), name.text.size()) == 0)) {
@@ -154,13 +153,12 @@ class NameTable {
     }
   }
 
-  // The entry's number plus one below the hash bits above those that pick
-  // the home slot; the check alone for `entry` = -1.
+  // The entry's number below the hash bits above those that pick the home slot.
   std::uint32_t slot_word(Number entry, std::uint32_t hash) const {
     if (slot_bits_ >= 32) {
-      return entry + 1;
+      return entry;
     }
-    return (entry + 1) | ((hash >> slot_bits_) << slot_bits_);
+    return entry | ((hash >> slot_bits_) << slot_bits_);
   }
   std::size_t home_of(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
 
@@ -196,6 +194,7 @@ class NameTable {
     }
     const std::size_t count = std::bit_ceil(std::max<std::size_t>(16, 2 * (live_ + 1)));
     slots_ = big_array::BigArray<std::uint32_t>::zeroed(count);
+    std::fill_n(slots_.data(), count, empty_slot);
     slot_bits_ = static_cast<unsigned>(std::countr_zero(count));
     // Slots are written far apart: ask for each a few entries ahead.
     constexpr std::size_t ahead = 16;
