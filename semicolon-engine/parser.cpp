@@ -19,9 +19,11 @@ class Executor {
   Executor(const TokenList& lexems, Variables& variables, Diagnostics& diagnostics)
       : lexems_(lexems), variables_(variables), diagnostics_(diagnostics) {}
 
-  // A token, which acts with the one after it (`next`, or none at the end);
-  // `after_command` when a command token comes right before it.
-  Next position(const Token& token, bool after_command, const Token* next);
+  // A command token whose role acts, with the token after it (none at the
+  // end).
+  Next act(const Token& command, const Token* next);
+  // A value token with no command token right before it.
+  void stray(const Token& value);
 
  private:
   Next log(const Token& value);
@@ -61,19 +63,15 @@ void Executor::silent(std::string_view subject, std::string_view reason) {
   }
 }
 
-Next Executor::position(const Token& token, bool after_command, const Token* next) {
-  line_ = token.line;
-  if (token.kind != Kind::command) {
-    if (!after_command) {  // else the command before it took it as its value
-      silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
-    }
-    return Next::position;
-  }
-  const Role role = token.role;
-  if (!acts(role)) {
-    return Next::position;  // the lexer's work, or none
-  }
-  keyword_ = token.text;
+void Executor::stray(const Token& value) {
+  line_ = value.line;
+  silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
+}
+
+Next Executor::act(const Token& command, const Token* next) {
+  line_ = command.line;
+  const Role role = command.role;
+  keyword_ = command.text;
   if (next == nullptr || next->kind == Kind::command) {
     silent(keyword_, "no value follows");
     return Next::position;  // a command acts only on the value token right after it
@@ -155,23 +153,31 @@ void Executor::remove(const Token& value) {
 
 void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables, Diagnostics& diagnostics) {
   Executor executor(lexems, variables, diagnostics);
-  // Each token is taken once the one after it is read; after a stop the
-  // rest are read and passed by.
-  std::optional<Token> before;
+  // A command that acts waits for the token after it; a value right after
+  // a command is that command's, and any other is passed over. The walk
+  // stops at the first Next::stop.
+  std::optional<Token> acting;
   bool after_command = false;
   bool stopped = false;
-  const auto take = [&](const Token* next) {
-    if (stopped || !before) {
+  lexems.tokens.for_each([&](const Token& token) {
+    if (stopped) {
       return;
     }
-    stopped = executor.position(*before, after_command, next) == Next::stop;
-    after_command = before->kind == Kind::command;
-  };
-  lexems.tokens.for_each([&](const Token& token) {
-    take(&token);
-    before = token;
+    if (acting) {
+      stopped = executor.act(*acting, &token) == Next::stop;
+      acting.reset();
+    }
+    const bool command = token.kind == Kind::command;
+    if (!stopped && !command && !after_command) {
+      executor.stray(token);
+    } else if (command && acts(token.role)) {
+      acting = token;  // a command that does nothing at run time fails at nothing
+    }
+    after_command = command;
   });
-  take(nullptr);
+  if (acting && !stopped) {
+    executor.act(*acting, nullptr);
+  }
 }
 
 void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables) {
