@@ -1,7 +1,7 @@
 // The variable table of both dialects: entries by exact, case-sensitive
 // name, each a small payload of the caller's choosing and a mark byte.
 // Hand-made for the declarations rows of bench/report.py: the library's name
-// map takes 2.2x as long on the line row and 2.5x on the semicolon row.
+// map takes 2.2x as long on each (semicolon: 0.345 s to 0.160 s, 331 to 123 MiB).
 // Entries stay in insertion order, each with a view of its name (whose
 // bytes must outlive the table), under 32-bit slots on large pages.
 #pragma once

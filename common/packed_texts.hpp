@@ -97,8 +97,8 @@ class PackedTexts {
   static std::uintptr_t from_zigzag(std::uint64_t z) { return static_cast<std::uintptr_t>((z >> 1) ^ (0 - (z & 1))); }
 
   std::deque<unsigned char> front_;  // what was put in front
-  // What was appended, behind front_: grown without copying (the semicolon
-  // declarations row: 1.1x).
+  // What was appended, behind front_: grown without copying, and mapped on
+  // large pages once reserved (the semicolon log row: 1.09x).
   big_array::BigArray<unsigned char> back_;
   std::size_t count_ = 0;
   std::uintptr_t last_end_ = 0;  // where the text of the last statement ends

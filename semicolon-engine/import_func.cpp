@@ -241,7 +241,7 @@ void Lexing::declare(const Keyword& declaration, const Segment& segment) {
 }
 
 // The variables take a declaration once the next one comes, or a lookup,
-// or the end (the semicolon declarations row: 1.4x).
+// or the end (the semicolon declarations row: 1.16x).
 void Lexing::store_pending() {
   if (pending_) {
     result_.variables.assign(pending_->name, pending_->variable);
