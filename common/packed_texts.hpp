@@ -10,18 +10,18 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
-#include <vector>
 
 #include "big_array.hpp"
 
 // Records in order, each a number and a view of a text, a few bytes each:
-// the number, the text's size and where it begins as variable-length numbers, the last as the distance from the
-// end of the text before it, which for consecutive lines of one file is
-// short. An include puts the included file's statements in front of
-// everything collected before them, so the list grows at both ends: the
-// bytes put in front go to a deque, and the many appended ones to an array
-// behind it. The first statement of a list gives its address whole, so that
-// it reads the same wherever the list ends up.
+// the number, the text's size and where it begins as variable-length
+// numbers, the last as the distance from the end of the text before it,
+// which for consecutive statements of one file is short. A line include puts
+// the included file's statements in front of everything collected before
+// them, so the list grows at both ends: the bytes put in front go to a
+// deque, and the many appended ones to an array behind it. The first record
+// of a list gives its address whole, so that it reads the same wherever the
+// list ends up.
 class PackedTexts {
  public:
   // `code` below 2^63.
@@ -44,9 +44,7 @@ class PackedTexts {
   void reserve(std::size_t bytes) { back_.reserve(bytes); }
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  void shrink_to_fit() {
-    front_.shrink_to_fit();
-  }
+  void shrink_to_fit() { front_.shrink_to_fit(); }
 
   // Calls visit(code, text) for each record in order.
   template <class Visit>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dialect.hpp"
-#include "packed_texts.hpp"
 #include "name_table.hpp"
+#include "packed_texts.hpp"
 #include "source_text.hpp"
 
 namespace semicolon {
