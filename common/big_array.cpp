@@ -45,6 +45,14 @@ void* map(std::size_t bytes) {
 
 }  // namespace
 
+void advise_large_pages(void* memory, std::size_t bytes) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + huge_page - 1) & ~(huge_page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(huge_page - 1);
+  if (end > begin) {
+    advise_huge_pages(reinterpret_cast<void*>(begin), end - begin);
+  }
+}
+
 void* take(std::size_t bytes) {
   if (bytes >= mapped) {
     return map(bytes);

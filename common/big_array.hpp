@@ -24,6 +24,9 @@ void* take(std::size_t bytes);
 // The first `old_bytes` stay as they were; the rest reads as zero.
 void* grow(void* memory, std::size_t old_bytes, std::size_t new_bytes);
 void give_back(void* memory, std::size_t bytes);
+// Asks for large pages under the whole 2 MiB blocks of any buffer, so that
+// one of many megabytes costs a few page faults instead of one per 4 KiB.
+void advise_large_pages(void* memory, std::size_t bytes);
 // Hands the whole pages inside [memory, memory + bytes) of a block of
 // `block_bytes` back to the system; they read as zero after.
 void discard(void* memory, std::size_t bytes, std::size_t block_bytes);

@@ -1,5 +1,6 @@
-// A table of entries by exact, case-sensitive name: the one kind of name
-// table of all three programs (variables, user functions, word lists).
+// A table of entries by exact, case-sensitive name: the name table of all
+// three programs (user functions, word lists, file versions) but for the
+// variables, which a long script fills (name_table.hpp).
 // Lookups take a string_view without making a string.
 #pragma once
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "large_pages.hpp"
+#include "big_array.hpp"
 #include "text.hpp"
 
 namespace source_text {
@@ -66,7 +66,7 @@ struct Bytes {
     std::copy(data.get(), data.get() + size, larger.get());
     data = std::move(larger);
     capacity = wanted;
-    advise_large_pages(data.get(), capacity);
+    big_array::memory::advise_large_pages(data.get(), capacity);
   }
 };
 

@@ -6,12 +6,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "check.hpp"
 #include "console.hpp"
@@ -49,21 +50,22 @@ Lexed lex(std::string_view source, semicolon::scan::Path path) {
 }
 
 bool same_tokens(const semicolon::TokenList& a, const semicolon::TokenList& b) {
-  const auto same = [](const semicolon::Token& x, const semicolon::Token& y) {
-    return x.text == y.text && x.line == y.line && x.kind == y.kind && x.role == y.role;
+  const auto listed = [](const semicolon::Tokens& tokens) {
+    std::vector<std::tuple<std::string_view, std::uint32_t, semicolon::Kind, semicolon::Role>> list;
+    tokens.for_each([&](const semicolon::Token& t) { list.emplace_back(t.text, t.line, t.kind, t.role); });
+    return list;
   };
-  return std::equal(a.tokens.begin(), a.tokens.end(), b.tokens.begin(), b.tokens.end(), same);
+  return listed(a.tokens) == listed(b.tokens);
 }
 
 bool same_variables(const semicolon::Variables& a, const semicolon::Variables& b) {
-  const auto in_b = [&b](const auto& entry) {
-    const auto other = b.find(entry.first);
-    if (other == b.end() || entry.second.has_value() != other->second.has_value()) {
-      return false;
-    }
-    return !entry.second || (entry.second->value == other->second->value && entry.second->tag == other->second->tag);
-  };
-  return a.size() == b.size() && std::all_of(a.begin(), a.end(), in_b);
+  bool same = a.size() == b.size();
+  a.for_each([&](std::string_view name, const semicolon::Entry& entry) {
+    const auto other = b.find(name);
+    same = same && other && entry.has_value() == other->has_value() &&
+           (!entry || (entry->value == (*other)->value && entry->tag == (*other)->tag));
+  });
+  return same;
 }
 
 }  // namespace

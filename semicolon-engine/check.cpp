@@ -18,19 +18,22 @@ class Prediction {
  public:
   Prediction(const LexResult& program, check::Collector& found) : program_(program), found_(found) {}
 
-  // False once the walk stops for certain at position i.
-  bool position(std::size_t i) const;
+  // False once the walk stops for certain at this command.
+  bool command(const Token& command, const Token* value) const;
+  void stray(const Token& value) const {
+    report(value, "value", "no keyword before it, so it does nothing: a statement led by a space or a '#' comment is passed over");
+  }
 
  private:
   // Why LOG of `name` finds no value slot; empty when it finds one.
   std::string no_value_slot(std::string_view name) const {
     const auto entry = program_.variables.find(name);
-    if (entry != program_.variables.end() && entry->second) {
+    if (entry && *entry) {
       return {};
     }
     std::string why = "'";
     why += name;
-    why += entry == program_.variables.end() ? "' names no variable" : "' is a plus-pair entry, which has no value";
+    why += !entry ? "' names no variable" : "' is a plus-pair entry, which has no value";
     return why;
   }
   void report(const Token& token, std::string_view subject, const std::string& reason) const {
@@ -46,19 +49,10 @@ bool acts(Role role) { return role == Role::log || role == Role::input || role =
 
 std::string not_exist(std::string_view name) { return "prints 'Variable " + std::string(name) + " not exist!'"; }
 
-bool Prediction::position(std::size_t i) const {
-  const auto& tokens = program_.lexems.tokens;
-  const Token& token = tokens[i];
-  if (token.kind != Kind::command) {
-    if (i == 0 || tokens[i - 1].kind != Kind::command) {
-      report(token, "value", "no keyword before it, so it does nothing: a statement led by a space or a '#' comment is passed over");
-    }
-    return true;
-  }
+bool Prediction::command(const Token& token, const Token* value) const {
   if (!acts(token.role)) {
     return true;
   }
-  const Token* value = value_for(program_.lexems, i);
   if (value == nullptr) {
     report(token, token.text, "no value follows, so it does nothing");
     return true;
@@ -112,8 +106,9 @@ std::vector<check::Finding> check(const Dialect& dialect, const std::string& pat
   }
   if (program) {
     const Prediction prediction(*program, found);
-    for (std::size_t i = 0; i < program->lexems.tokens.size() && prediction.position(i); ++i) {
-    }
+    walk_tokens(
+        program->lexems.tokens, [&](const Token& command, const Token* value) { return prediction.command(command, value); },
+        [&](const Token& value) { prediction.stray(value); });
   } else if (stop.line != 0) {
     if (!found.has_line(path, stop.line)) {
       found.report(Position{path, stop.line, stop.column}, stop.word.empty() ? "empty command word" : stop.word,

@@ -56,12 +56,38 @@ std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view sourc
 // failure that the walk keeps silent goes to `diagnostics`.
 void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables, Diagnostics& diagnostics);
 
-// The value token that command token i acts on: a command acts only on the
-// token right after it, when that is a value token.
-inline const Token* value_for(const TokenList& lexems, std::size_t i) {
-  const auto& tokens = lexems.tokens;
-  return i + 1 < tokens.size() && tokens[i + 1].kind != Kind::command ? &tokens[i + 1] : nullptr;
+// How the walk pairs the tokens: a command acts only on the token right
+// after it, when that is a value token; a value token with no command right
+// before it is passed over. Calls on_command(command, value or null) for
+// each command token and on_stray(value) for each such value token, in
+// order, until on_command returns false.
+template <class OnCommand, class OnStray>
+void walk_tokens(const Tokens& tokens, OnCommand on_command, OnStray on_stray) {
+  std::optional<Token> command;  // the command waiting for the token after it
+  bool going = true;
+  tokens.for_each([&](const Token& token) {
+    if (!going) {
+      return;
+    }
+    const bool is_command = token.kind == Kind::command;
+    if (command) {
+      const Token waiting = *command;
+      command.reset();
+      going = on_command(waiting, is_command ? nullptr : &token);
+      if (!is_command || !going) {
+        return;  // the value was the command's
+      }
+    } else if (!is_command) {
+      on_stray(token);
+      return;
+    }
+    command = token;
+  });
+  if (command && going) {
+    on_command(*command, nullptr);
+  }
 }
+
 void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables);
 
 }  // namespace semicolon

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "console.hpp"
@@ -18,8 +19,11 @@ class Executor {
   Executor(const TokenList& lexems, Variables& variables, Diagnostics& diagnostics)
       : lexems_(lexems), variables_(variables), diagnostics_(diagnostics) {}
 
-  // Token i of the list, which acts with the token after it.
-  Next position(std::size_t i);
+  // A command token, with the value token it takes (none when the token
+  // after it is a command or there is none).
+  Next act(const Token& command, const Token* next);
+  // A value token with no command token right before it.
+  void stray(const Token& value);
 
  private:
   Next log(const Token& value);
@@ -68,26 +72,23 @@ void Executor::report_no_variable(std::string_view name) {
   }
 }
 
-Next Executor::position(std::size_t i) {
-  const auto& tokens = lexems_.tokens;
-  const Token& token = tokens[i];
-  line_ = token.line;
-  column_ = token.column;
-  if (token.kind != Kind::command) {
-    if (i == 0 || tokens[i - 1].kind != Kind::command) {  // else the command before it took it as its value
-      silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
-    }
-    return Next::position;
-  }
-  const Role role = token.role;
+void Executor::stray(const Token& value) {
+  line_ = value.line;
+  column_ = value.column;
+  silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
+}
+
+Next Executor::act(const Token& command, const Token* next) {
+  line_ = command.line;
+  column_ = command.column;
+  const Role role = command.role;
   if (!acts(role)) {
     if (role == Role::inert) {
-      silent(token.text, "does nothing: the keyword has no action when the script runs");
+      silent(command.text, "does nothing: the keyword has no action when the script runs");
     }
     return Next::position;  // the lexer's work, or none
   }
-  keyword_ = token.text;
-  const Token* const next = value_for(lexems_, i);
+  keyword_ = command.text;
   if (next == nullptr) {
     silent(keyword_, "no value follows");
     return Next::position;
@@ -123,15 +124,15 @@ Next Executor::log(const Token& value) {
     return Next::position;
   }
   const auto found = variables_.find(value.text);
-  if (found == variables_.end() || !found->second) {
+  if (!found || !*found) {
     print_not_exist(value.text);
     if (diagnostics_.wanted()) {
-      silent(keyword_, quoted(value.text, found == variables_.end() ? " names no variable, so the walk stops here"
+      silent(keyword_, quoted(value.text, !found ? " names no variable, so the walk stops here"
                                                                     : " has no value slot, so the walk stops here"));
     }
     return Next::stop;
   }
-  console::print(found->second->value);
+  console::print((*found)->value);
   return Next::position;
 }
 
@@ -154,15 +155,10 @@ void Executor::input(const Token& value) {
     report_no_variable(name);
     return;
   }
-  const auto target = variables_.find(first_part);
-  if (target == variables_.end() || !target->second) {
-    if (diagnostics_.wanted()) {  // the line stays consumed
-      silent(keyword_, quoted(first_part, target == variables_.end() ? " names no variable; the line read is lost"
-                                                                      : " has no value slot; the line read is lost"));
-    }
-    return;
+  if (!variables_.set_value(first_part, std::move(line)) && diagnostics_.wanted()) {  // the line stays consumed
+    silent(keyword_, quoted(first_part, variables_.contains(first_part) ? " has no value slot; the line read is lost"
+                                                                         : " names no variable; the line read is lost"));
   }
-  target->second->value = std::move(line);
 }
 
 void Executor::remove(const Token& value) {
@@ -170,24 +166,19 @@ void Executor::remove(const Token& value) {
     silent(keyword_, "a number names no variable");
     return;
   }
-  const auto found = variables_.find(value.text);
-  if (found == variables_.end()) {
+  if (!variables_.erase(value.text)) {
     print_not_exist(value.text);
     report_no_variable(value.text);
-    return;
   }
-  variables_.erase(found);
 }
 
 }  // namespace
 
 void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables, Diagnostics& diagnostics) {
   Executor executor(lexems, variables, diagnostics);
-  for (std::size_t i = 0; i < lexems.tokens.size(); ++i) {
-    if (executor.position(i) == Next::stop) {
-      return;
-    }
-  }
+  walk_tokens(
+      lexems.tokens, [&](const Token& command, const Token* value) { return executor.act(command, value) == Next::position; },
+      [&](const Token& value) { executor.stray(value); });
 }
 
 void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables) {

@@ -1,9 +1,7 @@
 // The variable table of the line dialect: each variable's value and type tag
 // by its exact name.
-// Hand-made for the declarations row of bench/report.py, where the library's
-// name map takes 2.2x as long: entries in insertion order, each with a view of
-// its name in the run's texts (which outlive every table) and a small number
-// or fraction in place, under 32-bit slots on large pages.
+// On the hand-made table of both dialects, each name a view into the run's
+// texts (which outlive every table), a small number or fraction in place.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +15,7 @@
 #include <vector>
 
 #include "arithmetic.hpp"
-#include "big_array.hpp"
+#include "name_table.hpp"
 
 namespace line {
 
@@ -27,16 +25,15 @@ using Value = std::variant<std::string, arithmetic::Number>;
 // it constrains nothing, and no statement reads it.
 enum class Tag : std::uint8_t { str, integer, floating };
 
-// The table itself, made at a table's first entry (below).
+// The table itself, made at a table's first entry (below): each entry's
+// payload is a small number, a fraction's bits or a place in texts_ or
+// wides_, its mark the Kind and, in the high bits, the Tag.
 class VariableTable {
  public:
+  using Name = NameTable<std::uint64_t>::Name;
   // A name about to be assigned, hashed, with its slot fetched from memory
   // while the caller works out the value.
-  struct Name {
-    std::string_view text;
-    std::uint32_t hash;
-  };
-  Name prefetch(std::string_view name) const;
+  Name prefetch(std::string_view name) const { return table_.prefetch(name); }
 
   // Stores the value under the name, replacing any entry of that name. The
   // name's bytes must stay put for as long as the table lives.
@@ -46,7 +43,7 @@ class VariableTable {
   // A copy of the value of that name, or nothing.
   std::optional<Value> value(std::string_view name) const;
   std::optional<Tag> tag(std::string_view name) const;
-  bool contains(std::string_view name) const { return find(name, hash_of(name)).entry != absent; }
+  bool contains(std::string_view name) const { return table_.find(name) != absent; }
 
   // The entry of that name now holds the text, under its tag; false when
   // there is none.
@@ -59,25 +56,14 @@ class VariableTable {
   // already here win.
   void merge_missing(VariableTable&& other);
 
-  std::size_t size() const { return live_; }
-  bool empty() const { return live_ == 0; }
+  std::size_t size() const { return table_.size(); }
+  bool empty() const { return table_.empty(); }
 
-  static std::uint32_t hash_of(std::string_view name);
+  static std::uint32_t hash_of(std::string_view name) { return NameTable<std::uint64_t>::hash_of(name); }
 
  private:
-  enum class Kind : std::uint8_t { small, fraction, text, wide, gone };
-  struct Entry {
-    const char* name;
-    std::uint32_t name_size;
-    std::uint32_t hash;
-    std::uint64_t payload;  // the number, the fraction's bits, or a place in texts_ or wides_
-  };
-  // What a lookup found: the entry's number and its slot, or absent and
-  // the empty slot where the name would go.
-  struct Probe {
-    std::uint32_t entry;
-    std::size_t slot;
-  };
+  enum class Kind : std::uint8_t { small, fraction, text, wide };
+  static constexpr auto absent = NameTable<std::uint64_t>::absent;
 
   // Values that do not fit in an entry, each in a place that is reused once
   // given back.
@@ -94,37 +80,20 @@ class VariableTable {
     std::vector<std::uint64_t> free_;
   };
 
-  // Slot words that hold no entry; an entry's number never fills the bits
-  // below the check, since at most seven in ten slots are used.
-  static constexpr std::uint32_t absent = UINT32_MAX;
-  static constexpr std::uint32_t erased = UINT32_MAX - 1;
-
-  static std::string_view name_of(const Entry& entry) { return {entry.name, entry.name_size}; }
-
-  Probe find(std::string_view name, std::uint32_t hash) const;
-  Kind kind_of(std::uint32_t entry) const { return static_cast<Kind>(kinds_[entry] & 0x0F); }
-  void set_kind(std::uint32_t entry, Kind kind, Tag tag);
+  Kind kind_of(std::uint32_t entry) const { return static_cast<Kind>(table_.mark(entry) & 0x0F); }
+  Tag tag_of(std::uint32_t entry) const { return static_cast<Tag>(table_.mark(entry) >> 4); }
+  static std::uint8_t mark_of(Kind kind, Tag tag) {
+    return static_cast<std::uint8_t>(static_cast<unsigned>(kind) | static_cast<unsigned>(tag) << 4);
+  }
   Value value_of(std::uint32_t entry) const;
-  // Puts the value into the entry, whose own value is gone.
-  void store(std::uint32_t entry, Value&& value, Tag tag);
+  // The payload and mark that hold the value, which is moved into a pool
+  // when it does not fit.
+  std::pair<std::uint64_t, std::uint8_t> stored(Value&& value, Tag tag);
   void release(std::uint32_t entry);
-  // A new entry for a name that find() placed at `empty_slot`.
-  void insert(const Name& name, std::size_t empty_slot, Value&& value, Tag tag);
-  void add(std::string_view name, std::uint32_t hash, std::size_t empty_slot, Value&& value, Tag tag);
-  std::uint32_t slot_word(std::uint32_t entry, std::uint32_t hash) const;
-  std::size_t home_of(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
-  void place(std::uint32_t entry, std::uint32_t hash);
-  void drop_gone();
-  void grow();
 
-  big_array::BigArray<Entry> entries_;        // in order of insertion, gone ones included until growing
-  big_array::BigArray<std::uint8_t> kinds_;   // each entry's Kind, and its Tag in the high bits
-  big_array::BigArray<std::uint32_t> slots_;  // slot words; a power of two of them, or none
-  unsigned slot_bits_ = 0;            // log2 of their count: the bits of an entry's number
+  NameTable<std::uint64_t> table_;
   Pool<std::string> texts_;
   Pool<mpz_class> wides_;
-  std::size_t live_ = 0;
-  std::size_t used_ = 0;  // slots that are not absent: live and erased entries
 };
 
 // A variable table that allocates nothing while it is empty, as most are

@@ -59,9 +59,7 @@ std::vector<std::string> tokens_of(const semicolon::Dialect& dialect, std::strin
     return {"no result"};
   }
   std::vector<std::string> described;
-  for (const auto& token : lexed.result->lexems.tokens) {
-    described.push_back(describe(token));
-  }
+  lexed.result->lexems.tokens.for_each([&](const semicolon::Token& token) { described.push_back(describe(token)); });
   return described;
 }
 
@@ -187,9 +185,9 @@ TEST(SemicolonLexer, DeclarationsStoreTheFourthWordAsText) {
   };
   for (const auto& [name, slot] : expected) {
     const auto entry = v.find(name);
-    ASSERT_TRUE(entry != v.end() && entry->second) << name;
-    EXPECT_EQ(entry->second->value, slot.first) << name;
-    EXPECT_EQ(entry->second->tag, slot.second) << name;
+    ASSERT_TRUE(entry && *entry) << name;
+    EXPECT_EQ((*entry)->value, slot.first) << name;
+    EXPECT_EQ((*entry)->tag, slot.second) << name;
   }
   EXPECT_FALSE(v.contains("skip"));
   EXPECT_FALSE(v.contains("b"));  // its command word was empty, so it declared nothing
@@ -212,7 +210,7 @@ TEST(SemicolonLexer, PlusPairStoresAnEntryWithoutValue) {
   EXPECT_EQ(printed, "123\n123\n123\n");
   const auto& v = result->variables;
   ASSERT_TRUE(v.contains("a+b"));
-  EXPECT_FALSE(v.find("a+b")->second);
+  EXPECT_FALSE(*v.find("a+b"));
   ASSERT_TRUE(v.contains("a+a"));  // made by the ending statement itself
   EXPECT_FALSE(v.contains("a+c"));
   EXPECT_FALSE(v.contains("c+a"));
@@ -249,15 +247,11 @@ TEST(SemicolonScan, MasksAndSearchLexAlike) {
     }
     std::vector<std::string> a;
     std::vector<std::string> b;
-    for (const auto& token : masks->lexems.tokens) {
-      a.push_back(describe(token));
-    }
-    for (const auto& token : search->lexems.tokens) {
-      b.push_back(describe(token));
-    }
+    masks->lexems.tokens.for_each([&](const semicolon::Token& token) { a.push_back(describe(token)); });
+    search->lexems.tokens.for_each([&](const semicolon::Token& token) { b.push_back(describe(token)); });
     EXPECT_EQ(a, b) << pad;
     EXPECT_EQ(masks->variables.size(), search->variables.size()) << pad;
-    EXPECT_EQ(masks->variables.find("v")->second->value, "wx") << pad;
+    EXPECT_EQ((*masks->variables.find("v"))->value, "wx") << pad;
   }
 }
 
@@ -319,8 +313,8 @@ TEST(SemicolonRoles, KeywordsActAsTheirRowsSay) {
   const auto result = lex_text(renamed, "_txt a equ hi;STOP;");
   ASSERT_TRUE(result);
   const auto entry = result->variables.find("a");
-  ASSERT_TRUE(entry != result->variables.end() && entry->second);
-  EXPECT_EQ(entry->second->tag, "txt");
+  ASSERT_TRUE(entry && *entry);
+  EXPECT_EQ((*entry)->tag, "txt");
   EXPECT_THROW(lex_text(renamed, "_txt a;STOP;"), semicolon::LexError);
 }
 

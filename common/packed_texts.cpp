@@ -1,17 +1,13 @@
-#include "statements.hpp"
+#include "packed_texts.hpp"
 
-namespace line {
-
-void Statements::prepend(const Statements& front) {
+void PackedTexts::prepend(const PackedTexts& front) {
   if (front.empty()) {
     return;
   }
   if (empty()) {
     last_end_ = front.last_end_;
   }
-  front_.insert(front_.begin(), front.back_.begin(), front.back_.end());
+  front_.insert(front_.begin(), front.back_.data(), front.back_.data() + front.back_.size());
   front_.insert(front_.begin(), front.front_.begin(), front.front_.end());
   count_ += front.count_;
 }
-
-}  // namespace line
