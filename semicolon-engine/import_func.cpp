@@ -117,6 +117,8 @@ class Lexing {
 
   Outcome process(const Segment& segment);
   LexResult take() { return std::move(result_); }
+  // The line of the statement processed last, when lines are counted.
+  std::size_t line() const { return line_; }
 
  private:
   // An empty command word, or one that begins with "#", makes no command
@@ -287,6 +289,9 @@ std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<cons
       case Lexing::Outcome::ended:
         return lexing.take();
       case Lexing::Outcome::rejected:
+        if (diagnostics.wanted()) {
+          diagnostics.report(Position{file, lexing.line()}, "command word", "not in the keyword table: no program");
+        }
         return std::nullopt;
       case Lexing::Outcome::go_on:
         break;

@@ -7,7 +7,7 @@
 # `tools/deps.sh web` only what building the web page needs.
 set -euo pipefail
 mode=${1:-test}
-packages=(cmake ninja-build g++ pkg-config libgmp-dev libutf8proc-dev libsdl2-dev libx11-dev libboost1.81-dev dpkg-dev)
+packages=(cmake ninja-build g++ pkg-config libgmp-dev libutf8proc-dev libsdl2-dev libx11-dev libboost1.81-dev nlohmann-json3-dev dpkg-dev)
 # The web page: emscripten with the module its optimizer needs, dpkg-dev to
 # unpack Debian's sources of GMP and utf8proc; its tests run in Chromium.
 web_packages=(emscripten node-acorn xz-utils)

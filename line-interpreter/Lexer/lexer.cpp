@@ -255,6 +255,7 @@ class Run {
       initialise_variable(line, cut, *declaration);
     } else {
       console::print("Function " + std::string(command) + " not found!");
+      context_.report(line, command, "not a known command word: no program");
       return Outcome::no_program;
     }
     return command == "end" ? Outcome::end : Outcome::next;

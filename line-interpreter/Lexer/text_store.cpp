@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace line {
 
@@ -14,6 +15,12 @@ long long nanoseconds(const timespec& time) { return static_cast<long long>(time
 }  // namespace
 
 std::string_view TextStore::file(const std::string& path) {
+  if (reader_) {
+    const std::string read = reader_(path);
+    auto bytes = std::make_unique<char[]>(read.size());
+    std::copy(read.begin(), read.end(), bytes.get());
+    return keep_file(path, source_text::Text(std::move(bytes), 0, read.size()));
+  }
   const auto last = files_.find(path);
   if (last != files_.end() && last->second.checked_epoch == epoch_) {
     return last->second.text;
@@ -29,18 +36,22 @@ std::string_view TextStore::file(const std::string& path) {
       return known.text;
     }
   }
-  FileText& read = file_texts_.emplace_back(FileText{path, source_text::read_text(path), {}, {}});
-  read.text = read.bytes.view();
-  const std::string_view text = read.text;
-  if (!text.empty()) {
-    by_address_[text.data()] = &read;
-  }
+  const std::string_view text = keep_file(path, source_text::read_text(path));
   if (regular) {
     FileVersion version = now;
     version.text = text;
     files_.insert_or_assign(path, version);
   }
   return text;
+}
+
+std::string_view TextStore::keep_file(const std::string& path, source_text::Text bytes) {
+  FileText& kept = file_texts_.emplace_back(FileText{path, std::move(bytes), {}, {}});
+  kept.text = kept.bytes.view();
+  if (!kept.text.empty()) {
+    by_address_[kept.text.data()] = &kept;
+  }
+  return kept.text;
 }
 
 Position TextStore::position_of(std::string_view view) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ class TextStore {
   // and read again only when the check finds it changed. Throws
   // source_text::SourceError when it cannot be read.
   std::string_view file(const std::string& path);
+
+  // Where the texts of files come from when a host holds them in memory (an
+  // editor's open documents): `file` then asks it, each time, instead of
+  // the disk. None in the programs.
+  using Reader = std::function<std::string(const std::string& path)>;
+  void read_through(Reader reader) { reader_ = std::move(reader); }
 
   // The program took something in from outside (a line of input, the
   // window's events), which may tell of files changed since: every file is
@@ -70,10 +77,13 @@ class TextStore {
     }
   };
 
+  std::string_view keep_file(const std::string& path, source_text::Text bytes);
+
   std::deque<FileText> file_texts_;              // every version read, since views of it may live on
   std::map<const char*, FileText*> by_address_;  // each text by where it begins
   NameMap<FileVersion> files_;                   // the last version of each regular file, by path
   std::uint64_t epoch_ = 0;                      // how often files were to be checked again
+  Reader reader_;
 
   std::deque<std::string> built_;  // texts that lexing built
   std::unordered_map<LineKey, std::string_view, LineKeyHash> built_for_;

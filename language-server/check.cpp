@@ -1,0 +1,97 @@
+#include "check.hpp"
+
+#include "Lexer/lexer.hpp"
+#include "diagnostics.hpp"
+#include "import_func.hpp"
+#include "semicolon-interpreter-core/dictionary.hpp"
+#include "semicolon-interpreter/dictionary.hpp"
+#include "source_text.hpp"
+
+namespace lsp {
+
+namespace {
+
+class Collecting final : public Diagnostics {
+ public:
+  explicit Collecting(std::vector<Finding>& into) : into_(into) {}
+  void report(const Position& where, std::string_view subject, std::string_view reason) override {
+    into_.push_back(Finding{std::string(where.file), where.line, std::string(subject) + ": " + std::string(reason)});
+  }
+
+ private:
+  std::vector<Finding>& into_;
+};
+
+std::vector<Finding> check_line(const std::string& path, std::string_view text, const OpenText& open) {
+  std::vector<Finding> findings;
+  Collecting sink(findings);
+  line::RunContext context(sink);
+  const std::string folder = folder_of(path);
+  context.texts.read_through([&](const std::string& name) {
+    if (name == path) {
+      return std::string(text);
+    }
+    const std::string full = !name.empty() && name.front() == '/' ? name : folder + name;
+    if (auto held = open(full)) {
+      return source_text::from_bytes(std::move(*held), full);
+    }
+    return source_text::read(full);
+  });
+  line::Lexer lexer(context);
+  try {
+    lexer.lex(lexer.open_file(path));
+  } catch (const line::ReportedLexError&) {
+  } catch (const Failure& failure) {
+    findings.push_back(Finding{path, 0, failure.what()});
+  }
+  // Reports name an include as its line wrote it: its path from the folder.
+  for (Finding& finding : findings) {
+    if (!finding.path.empty() && finding.path.front() != '/') {
+      finding.path = folder + finding.path;
+    }
+  }
+  return findings;
+}
+
+std::vector<Finding> check_semicolon(KeywordSet keywords, const std::string& path, std::string_view text) {
+  std::vector<Finding> findings;
+  Collecting sink(findings);
+  const semicolon::Dialect& dialect =
+      keywords == KeywordSet::core ? core_keyword_set::dialect : full_keyword_set::dialect;
+  try {
+    semicolon::lex_text(dialect, text, sink, path);
+  } catch (const Failure& failure) {
+    findings.push_back(Finding{path, 0, failure.what()});
+  }
+  return findings;
+}
+
+}  // namespace
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::vector<Finding> check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
+                           const OpenText& open) {
+  // The interpreters read a file's line ends as line feeds, and refuse
+  // one that is no UTF-8.
+  std::string read;
+  try {
+    read = source_text::from_bytes(std::string(text), path);
+  } catch (const source_text::SourceError& error) {
+    return {Finding{path, 0, error.what()}};
+  }
+  switch (language) {
+    case Language::line:
+      return check_line(path, read, open);
+    case Language::semicolon:
+      return check_semicolon(keywords, path, read);
+    case Language::other:
+      break;
+  }
+  return {};
+}
+
+}  // namespace lsp

@@ -1,0 +1,115 @@
+#include "transport.hpp"
+
+#include <charconv>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace lsp {
+
+namespace {
+
+// A body longer than this is refused without being read into memory.
+constexpr std::size_t largest_body = std::size_t{1} << 30;
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Header {
+  std::optional<std::size_t> length;
+  std::string why;
+};
+
+// Reads header lines up to the blank line; false at the end of the stream
+// before any header line.
+bool read_header(std::istream& in, Header& header) {
+  std::string line;
+  bool any = false;
+  while (std::getline(in, line)) {
+    const std::string_view text = trimmed(line);
+    if (text.empty()) {
+      if (any) {
+        return true;
+      }
+      continue;  // blank lines between messages
+    }
+    any = true;
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+      header.why = "a header line without a colon";
+      continue;
+    }
+    if (!same_name(trimmed(text.substr(0, colon)), "Content-Length")) {
+      continue;  // Content-Type and any other header
+    }
+    const std::string_view value = trimmed(text.substr(colon + 1));
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (error != std::errc{} || end != value.data() + value.size()) {
+      header.why = "a Content-Length that is no number";
+    } else {
+      header.length = length;
+    }
+  }
+  if (any && header.why.empty()) {
+    header.why = "the stream ended inside a header";
+  }
+  return any;
+}
+
+}  // namespace
+
+Incoming read_message(std::istream& in) {
+  Header header;
+  if (!read_header(in, header)) {
+    return {};
+  }
+  if (header.why.empty() && !header.length) {
+    header.why = "a header without Content-Length";
+  }
+  if (header.why.empty() && *header.length > largest_body) {
+    in.ignore(static_cast<std::streamsize>(*header.length));
+    header.why = "a body larger than 1 GiB";
+  }
+  if (!header.why.empty()) {
+    return {Incoming::Kind::bad_header, {}, header.why};
+  }
+  std::string body(*header.length, '\0');
+  in.read(body.data(), static_cast<std::streamsize>(body.size()));
+  if (static_cast<std::size_t>(in.gcount()) != body.size()) {
+    return {Incoming::Kind::bad_body, {}, "the stream ended inside a body"};
+  }
+  json parsed = json::parse(body, nullptr, false);
+  if (parsed.is_discarded()) {
+    return {Incoming::Kind::bad_body, {}, "a body that is no JSON (or no UTF-8)"};
+  }
+  return {Incoming::Kind::message, std::move(parsed), {}};
+}
+
+void write_message(std::ostream& out, const json& body) {
+  const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  out << "Content-Length: " << text.size() << "\r\n\r\n" << text;
+  out.flush();
+}
+
+}  // namespace lsp
