@@ -1,19 +1,19 @@
 // Starts toy-language-server for line-dialect and semicolon-dialect files.
 // The server reads the semicolon keyword set from its initialization options
-// and from workspace/didChangeConfiguration; a new server path needs a new
+// and from workspace/didChangeConfiguration (this section's settings); a new server path needs a new
 // process, so changing it restarts the client.
 'use strict';
 
 const vscode = require('vscode');
 const { LanguageClient, TransportKind } = require('vscode-languageclient/node');
 
-const SECTION = 'toyDialects';
+const SECTION = 'toyLanguageServer';
 
 function settings() {
   const config = vscode.workspace.getConfiguration(SECTION);
   return {
-    serverPath: config.get('server.path') || 'toy-language-server',
-    semicolonKeywords: config.get('semicolon.keywords') || 'full',
+    serverPath: config.get('path') || 'toy-language-server',
+    semicolonKeywordSet: config.get('semicolonKeywordSet') || 'full',
   };
 }
 
@@ -29,7 +29,7 @@ function clientOptions(current) {
       { scheme: 'untitled', language: 'line-dialect' },
       { scheme: 'untitled', language: 'semicolon-dialect' },
     ],
-    initializationOptions: { semicolonKeywords: current.semicolonKeywords },
+    initializationOptions: { semicolonKeywordSet: current.semicolonKeywordSet },
     synchronize: { configurationSection: SECTION },
   };
 }
@@ -45,7 +45,7 @@ function startClient() {
 
 async function activate(context) {
   context.subscriptions.push(vscode.workspace.onDidChangeConfiguration(async (event) => {
-    if (!event.affectsConfiguration(`${SECTION}.server.path`)) return;
+    if (!event.affectsConfiguration(`${SECTION}.path`)) return;
     await deactivate();
     await startClient();
   }));

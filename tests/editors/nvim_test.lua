@@ -15,7 +15,8 @@ local function expect(ok, what)
 end
 
 vim.opt.runtimepath:prepend(repository .. '/editors/nvim')
-require('toy').setup({ cmd = { server } })
+-- The core keyword set, so that the semicolon script shows it reaches the server.
+require('toy').setup({ cmd = { server }, semicolon_keyword_set = 'core' })
 vim.cmd('filetype on')
 
 local work = vim.fn.tempname()
@@ -35,8 +36,8 @@ local function diagnostics_of(bufnr)
   return lines
 end
 
--- The line dialect: a misspelt command word and a log of a name never
--- declared, each found at its line, with the word it is about.
+-- The line dialect: a misspelt command word, found at its line, with the
+-- word it is about; lexing stops there, so nothing after it is reported.
 local line_buffer = open('mistakes.a', {
   'func greet',
   ' log("Hello")',
@@ -44,14 +45,12 @@ local line_buffer = open('mistakes.a', {
   '}',
   'greet()',
   'lgo("typo")',
-  'log(nobody)',
   'end',
 })
 expect(vim.bo[line_buffer].filetype == 'linedialect', 'mistakes.a has file type linedialect')
 local found = diagnostics_of(line_buffer)
 expect(found[6] and found[6]:find('lgo', 1, true), 'a diagnostic on line 6 about lgo: ' .. vim.inspect(found))
-expect(found[7] and found[7]:find('nobody', 1, true), 'a diagnostic on line 7 about nobody: ' .. vim.inspect(found))
-expect(not (found[1] or found[2] or found[5] or found[8]), 'no diagnostic on the sound lines: ' .. vim.inspect(found))
+expect(vim.tbl_count(found) == 1, 'no diagnostic on the sound lines: ' .. vim.inspect(found))
 
 -- Go to definition on the call moves the cursor to the func line.
 vim.api.nvim_win_set_cursor(0, { 5, 1 })
@@ -61,9 +60,9 @@ expect(vim.api.nvim_win_get_cursor(0)[1] == 1,
   'definition of greet() is line 1, the cursor is on ' .. vim.api.nvim_win_get_cursor(0)[1])
 
 -- Completion at the start of a new line offers the command words.
-vim.api.nvim_buf_set_lines(line_buffer, 7, 7, false, { '' })
+vim.api.nvim_buf_set_lines(line_buffer, 6, 6, false, { '' })
 local params = { textDocument = vim.lsp.util.make_text_document_params(line_buffer),
-  position = { line = 7, character = 0 } }
+  position = { line = 6, character = 0 } }
 local labels = {}
 for _, answer in pairs(vim.lsp.buf_request_sync(line_buffer, 'textDocument/completion', params, 5000) or {}) do
   local result = answer.result or {}
@@ -73,11 +72,12 @@ for _, word in ipairs({ 'log', 'input', 'use', 'func', '_str', '_int', '_float',
   expect(labels[word], 'completion offers ' .. word .. ': ' .. vim.inspect(vim.tbl_keys(labels)))
 end
 
--- The semicolon dialect, in the same server: an unknown keyword at its line.
-local semi_buffer = open('mistakes.semi', { 'LOG "fine";', 'LGO "typo";', 'END;' })
+-- The semicolon dialect, in the same server: INPUT, a keyword of the full
+-- set alone, is unknown to the core one.
+local semi_buffer = open('mistakes.semi', { 'LOG "fine";', 'INPUT x;', 'END;' })
 expect(vim.bo[semi_buffer].filetype == 'semicolondialect', 'mistakes.semi has file type semicolondialect')
 found = diagnostics_of(semi_buffer)
-expect(found[2] and found[2]:find('LGO', 1, true), 'a diagnostic on line 2 about LGO: ' .. vim.inspect(found))
+expect(found[2] and vim.tbl_count(found) == 1, 'a diagnostic on line 2 alone: ' .. vim.inspect(found))
 expect(#vim.lsp.get_active_clients() == 1, 'one server for both dialects')
 
 if #failures > 0 then

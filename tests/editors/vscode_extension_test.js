@@ -101,24 +101,24 @@ async function main() {
       { command: 'toy-language-server', args: [], transport: library.TransportKind.stdio });
     const languages = client.clientOptions.documentSelector.map((s) => s.language);
     assert.deepStrictEqual([...new Set(languages)].sort(), ['line-dialect', 'semicolon-dialect']);
-    assert.deepStrictEqual(client.clientOptions.initializationOptions, { semicolonKeywords: 'full' });
-    assert.strictEqual(client.clientOptions.synchronize.configurationSection, 'toyDialects');
+    assert.deepStrictEqual(client.clientOptions.initializationOptions, { semicolonKeywordSet: 'full' });
+    assert.strictEqual(client.clientOptions.synchronize.configurationSection, 'toyLanguageServer');
   }
 
   // Settings: both reach the client; the path's change restarts it, the
   // keyword set's goes to the running server as a configuration change.
   {
-    const settings = { 'toyDialects.server.path': '/opt/toy/bin/toy-language-server',
-      'toyDialects.semicolon.keywords': 'core' };
+    const settings = { 'toyLanguageServer.path': '/opt/toy/bin/toy-language-server',
+      'toyLanguageServer.semicolonKeywordSet': 'core' };
     const { started, stopped, change } = await activate(settings);
     const client = started[0];
     assert.strictEqual(client._serverOptions.command, '/opt/toy/bin/toy-language-server');
-    assert.deepStrictEqual(client.clientOptions.initializationOptions, { semicolonKeywords: 'core' });
+    assert.deepStrictEqual(client.clientOptions.initializationOptions, { semicolonKeywordSet: 'core' });
 
-    await change('toyDialects.semicolon.keywords');
+    await change('toyLanguageServer.semicolonKeywordSet');
     assert.strictEqual(started.length, 1);
-    settings['toyDialects.server.path'] = '/usr/local/bin/toy-language-server';
-    await change('toyDialects.server.path');
+    settings['toyLanguageServer.path'] = '/usr/local/bin/toy-language-server';
+    await change('toyLanguageServer.path');
     assert.deepStrictEqual(stopped, [client]);
     assert.strictEqual(started.length, 2);
     assert.strictEqual(started[1]._serverOptions.command, '/usr/local/bin/toy-language-server');
@@ -131,8 +131,8 @@ async function main() {
     assert.deepStrictEqual(manifest.activationEvents.sort(),
       ['onLanguage:line-dialect', 'onLanguage:semicolon-dialect']);
     const properties = manifest.contributes.configuration.properties;
-    assert.deepStrictEqual(properties['toyDialects.semicolon.keywords'].enum, ['full', 'core']);
-    assert.strictEqual(properties['toyDialects.server.path'].type, 'string');
+    assert.deepStrictEqual(properties['toyLanguageServer.semicolonKeywordSet'].enum, ['full', 'core']);
+    assert.strictEqual(properties['toyLanguageServer.path'].type, 'string');
     assert.ok(manifest.dependencies['vscode-languageclient'].match(/^\d+\.\d+\.\d+$/), 'pinned');
   }
   console.log('vscode extension: ok');

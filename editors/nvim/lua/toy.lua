@@ -1,13 +1,13 @@
 -- Starts toy-language-server for line-dialect (*.a) and semicolon-dialect
 -- (*.semi) buffers, through the LSP client that Neovim 0.7 and later carry.
 --
---   require('toy').setup({ cmd = { 'toy-language-server' }, semicolon_keywords = 'full' })
+--   require('toy').setup({ cmd = { 'toy-language-server' }, semicolon_keyword_set = 'full' })
 --
 -- One server serves every buffer of both dialects; the file types come from
 -- editors/vim/ftdetect, which setup() puts on the runtime path.
 local M = {}
 
-local defaults = { cmd = { 'toy-language-server' }, semicolon_keywords = 'full' }
+local defaults = { cmd = { 'toy-language-server' }, semicolon_keyword_set = 'full' }
 
 -- The language identifiers of the protocol's didOpen, as the VS Code
 -- extension names the two languages.
@@ -21,8 +21,8 @@ local function start()
     name = 'toy-language-server',
     cmd = options.cmd,
     root_dir = vim.loop.cwd(),
-    init_options = { semicolonKeywords = options.semicolon_keywords },
-    settings = { toyDialects = { semicolon = { keywords = options.semicolon_keywords } } },
+    init_options = { semicolonKeywordSet = options.semicolon_keyword_set },
+    settings = { toyLanguageServer = { semicolonKeywordSet = options.semicolon_keyword_set } },
     get_language_id = function(_, filetype) return language_ids[filetype] or filetype end,
   })
 end
