@@ -26,6 +26,7 @@ struct Option {
 
 constexpr std::array options{
     Option{"-W", "--warnings", [](Request& request) { request.warnings = true; }},
+    Option{"--check", "--check", [](Request& request) { request.check = true; }},
     Option{"-h", "--help", [](Request& request) { request.kind = Kind::help; }},
     Option{"-V", "--version", [](Request& request) { request.kind = Kind::version; }},
 };
@@ -117,6 +118,9 @@ std::string help_text(const Program& program) {
          "\n\n"
          "  -W, --warnings  also report, on standard error, every failure that the\n"
          "                  language keeps silent, as FILE:LINE: WHAT: WHY\n"
+         "  --check         run nothing: report every failure known before the run,\n"
+         "                  as FILE:LINE:COLUMN: warning: WHAT: WHY; exit status 0\n"
+         "                  when none is found, 1 when some are\n"
          "  -h, --help      print this help and exit\n"
          "  -V, --version   print the version and exit\n"
          "  --              end the options: the next argument is the script\n"

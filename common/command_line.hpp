@@ -19,6 +19,7 @@ struct Request {
   enum class Kind { run, help, version, unknown_option };
   Kind kind = Kind::run;
   bool warnings = false;  // -W: report the failures the language keeps silent
+  bool check = false;     // --check: report what is known before the run, run nothing
   std::optional<std::string> path;
   std::string unknown;  // the option not understood
   // What the command line holds behind the script that is not read, for

@@ -33,6 +33,8 @@ std::size_t read_standard_input(char* data, std::size_t size) {
 }
 #endif
 
+thread_local int muted = 0;  // Muted objects alive on this thread
+
 LineReader& standard_input() {
   static LineReader reader(read_standard_input);
   return reader;
@@ -40,8 +42,11 @@ LineReader& standard_input() {
 
 }  // namespace
 
+Muted::Muted() { ++muted; }
+Muted::~Muted() { --muted; }
+
 void print(std::string_view line) {
-  if (stdout_buffer::error() != 0) {
+  if (stdout_buffer::error() != 0 || muted != 0) {
     return;
   }
   if (line.size() >= stdout_buffer::block) {
@@ -59,7 +64,7 @@ void print_without(std::string_view line, char dropped) {
     print(text::remove_chars(line, std::string_view(&dropped, 1)));
     return;
   }
-  if (stdout_buffer::error() != 0) {
+  if (stdout_buffer::error() != 0 || muted != 0) {
     return;
   }
   // The usual text is quoted: its two ends go without a search.

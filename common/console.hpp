@@ -25,6 +25,16 @@ class InputError : public Failure {
   using Failure::Failure;
 };
 
+// While one lives, print and print_without drop every line on its thread:
+// a check lexes a script without the messages that lexing prints.
+class Muted {
+ public:
+  Muted();
+  ~Muted();
+  Muted(const Muted&) = delete;
+  Muted& operator=(const Muted&) = delete;
+};
+
 // Writes the text and one line feed.
 void print(std::string_view line);
 // The same without every `dropped` byte (ASCII), copied once.

@@ -43,9 +43,10 @@ namespace {
 #endif
 }
 
-int outcome(std::string_view program, const std::function<void()>& body) {
+int outcome(std::string_view program, const std::function<int()>& body) {
+  int status = 0;
   try {
-    body();
+    status = body();
   } catch (const std::bad_alloc&) {
     return stop(program, "out of memory");
   } catch (const std::length_error&) {
@@ -53,12 +54,20 @@ int outcome(std::string_view program, const std::function<void()>& body) {
   } catch (const std::exception& failure) {
     return stop(program, failure.what());
   }
-  return finish(program);
+  const int finished = finish(program);
+  return finished != 0 ? finished : status;
 }
 
 }  // namespace
 
-int run(std::string_view program, const std::function<void()>& body) { end(outcome(program, body)); }
+int run(std::string_view program, const std::function<void()>& body) {
+  end(outcome(program, [&] {
+    body();
+    return 0;
+  }));
+}
+
+int run_with_status(std::string_view program, const std::function<int()>& body) { end(outcome(program, body)); }
 
 std::string Stopwatch::elapsed_text() const {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;

@@ -16,6 +16,8 @@ namespace driver {
 // Standard output keeps what the run printed before. It ends the process
 // with the exit status (the type lets main return the call), freeing nothing.
 int run(std::string_view program, const std::function<void()>& body);
+// The same for a body that gives the status of its normal end itself.
+int run_with_status(std::string_view program, const std::function<int()>& body);
 
 // Reports the reason on standard error, naming the program, finishes
 // standard output and gives the failure exit status.

@@ -140,6 +140,16 @@ Text read_text(const std::string& path) {
   return Text(std::move(bytes.data), start, size);
 }
 
+Text read_text(const std::string& path, const Reader& reader) {
+  return reader ? Text::copy_of(from_bytes(reader(path), path)) : read_text(path);
+}
+
+Text Text::copy_of(std::string_view text) {
+  std::unique_ptr<char[]> bytes(new char[text.size()]);  // the web build's library has no make_unique_for_overwrite
+  std::copy(text.begin(), text.end(), bytes.get());
+  return Text(std::move(bytes), 0, text.size());
+}
+
 std::string read(const std::string& path) { return std::string(read_text(path).view()); }
 
 std::string from_bytes(std::string bytes, const std::string& origin) {

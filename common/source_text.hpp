@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ class Text {
   Text(std::unique_ptr<char[]> bytes, std::size_t start, std::size_t size)
       : bytes_(std::move(bytes)), start_(start), size_(size) {}
   std::string_view view() const { return {bytes_.get() + start_, size_}; }
+  static Text copy_of(std::string_view text);
 
  private:
   std::unique_ptr<char[]> bytes_;
@@ -40,5 +42,13 @@ Text read_text(const std::string& path);
 // The same checks and line ends for bytes that were read by other means;
 // `origin` stands for the path in the error.
 std::string from_bytes(std::string bytes, const std::string& origin);
+
+// A file's bytes got by other means than the disk, as from an editor that
+// holds texts not yet saved; throws SourceError when it has no such file.
+using Reader = std::function<std::string(const std::string& path)>;
+
+// The text of `path` as read_text gives it, through `reader` when there is
+// one.
+Text read_text(const std::string& path, const Reader& reader);
 
 }  // namespace source_text

@@ -1,4 +1,5 @@
 // line-interpreter: runs a line-dialect script (default prog.a).
+#include "Checker/check.hpp"
 #include "Lexer/lexer.hpp"
 #include "Lexer/libs/library.hpp"
 #include "Parser/parser.hpp"
@@ -46,6 +47,12 @@ int main(int argc, char** argv) {
   const command_line::Request request = command_line::read(argc, argv);
   if (const auto status = command_line::answer(program, request)) {
     return *status;  // help, version or a wrong option: no window needed
+  }
+  if (request.check) {  // no window either
+    deep_stack::run_program(stack_bytes, [&] {
+      return driver::run_with_status(program.name,
+                                     [&] { return check::print(line::check(request.path.value_or("prog.a"))); });
+    });
   }
   deep_stack::run_program(stack_bytes, [&] {
     return driver::run(program.name, [&] {

@@ -66,26 +66,36 @@ std::size_t last_line(std::string_view source) {
   return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
-// Line numbers of places in the source met front to back, counted on the
-// way, so that the whole text is counted once.
+// Lines and columns (in bytes) of places in the source met front to back,
+// counted on the way, so that the whole text is counted once.
 class LineCounter {
  public:
+  struct Place {
+    std::uint32_t line;
+    std::uint32_t column;
+  };
+
   explicit LineCounter(std::string_view source) : source_(source) {}
 
-  // Lines past the 32-bit range all count as the last line in it.
-  std::uint32_t line_at(const char* place) {
+  // Lines and columns past the 32-bit range all count as the last one in it.
+  Place place_at(const char* place) {
     const auto offset = static_cast<std::size_t>(place - source_.data());
-    const auto begin = source_.begin();
-    line_ += static_cast<std::size_t>(std::count(begin + static_cast<std::ptrdiff_t>(counted_),
-                                                 begin + static_cast<std::ptrdiff_t>(offset), '\n'));
+    const std::string_view stretch = source_.substr(counted_, offset - counted_);
+    line_ += static_cast<std::size_t>(std::count(stretch.begin(), stretch.end(), '\n'));
+    if (const std::size_t feed = stretch.rfind('\n'); feed != std::string_view::npos) {
+      line_start_ = counted_ + feed + 1;
+    }
     counted_ = offset;
-    return static_cast<std::uint32_t>(std::min<std::size_t>(line_, UINT32_MAX));
+    return {narrow(line_), narrow(offset - line_start_ + 1)};
   }
 
  private:
+  static std::uint32_t narrow(std::size_t n) { return static_cast<std::uint32_t>(std::min<std::size_t>(n, UINT32_MAX)); }
+
   std::string_view source_;
   std::size_t counted_ = 0;
   std::size_t line_ = 1;
+  std::size_t line_start_ = 0;
 };
 
 // The first row of the table that spells the word exactly, or none.
@@ -119,6 +129,8 @@ class Lexing {
   LexResult take() { return std::move(result_); }
   // The line of the statement processed last, when lines are counted.
   std::size_t line() const { return line_; }
+  // The statement being lexed, when lines are counted.
+  Stop stop() const { return Stop{line_, column_, std::string(command_word_)}; }
 
  private:
   // An empty command word, or one that begins with "#", makes no command
@@ -138,6 +150,8 @@ class Lexing {
   LineCounter lines_;
   const bool counting_lines_;  // only for reports
   std::uint32_t line_ = 0;     // the line of the statement being lexed, when counted
+  std::uint32_t column_ = 0;   // and its column
+  std::string_view command_word_;
   // Reused from segment to segment: most statements then allocate nothing.
   std::string value_;
   std::string scratch_;
@@ -150,7 +164,7 @@ void Lexing::add(Kind kind, std::string_view text, bool built) {
   if (built) {
     text = lexems.built.emplace_back(std::move(value_));
   }
-  lexems.tokens.push_back(Token{text, line_, kind, Role::inert});
+  lexems.tokens.push_back(Token{text, line_, kind, Role::inert, column_});
 }
 
 // The segment with every occurrence of the command word made one space,
@@ -248,12 +262,15 @@ void Lexing::plus_pair(const Words& words) {
 Lexing::Outcome Lexing::process(const Segment& segment) {
   const Words& words = segment.words;
   const std::string_view command_word = text::left_trim(words.word[0]);
+  command_word_ = command_word;
   if (counting_lines_) {  // a statement begins at its first character that is not white space
-    line_ = lines_.line_at(text::left_trim(segment.text).data());
+    const LineCounter::Place place = lines_.place_at(text::left_trim(segment.text).data());
+    line_ = place.line;
+    column_ = place.column;
   }
   const Keyword* keyword = find_keyword(dialect_.dictionary, command_word);
   if (keyword != nullptr) {
-    result_.lexems.tokens.push_back(Token{keyword->word, line_, Kind::command, keyword->role});
+    result_.lexems.tokens.push_back(Token{keyword->word, line_, Kind::command, keyword->role, column_});
   } else if (!passed_over(command_word)) {
     console::print("Command " + std::string(command_word) + " not found!");
     return Outcome::rejected;
@@ -276,7 +293,7 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
 // the last ";" one more; lexing ends after the statement of an ending
 // keyword.
 std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<const source_text::Text> text,
-                                    Diagnostics& diagnostics, std::string file, scan::Path path) {
+                                    Diagnostics& diagnostics, std::string file, scan::Path path, Stop* stop) {
   const std::string_view source = text->view();
   Lexing lexing(dialect, std::move(text), file, diagnostics.wanted());
   scan::Cutter cutter(source, path);
@@ -285,12 +302,24 @@ std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<cons
     if (is_comment(dialect.skip, segment.text)) {
       continue;
     }
-    switch (lexing.process(segment)) {
+    Lexing::Outcome outcome = Lexing::Outcome::go_on;
+    try {
+      outcome = lexing.process(segment);
+    } catch (const LexError&) {
+      if (stop != nullptr) {
+        *stop = lexing.stop();
+      }
+      throw;
+    }
+    switch (outcome) {
       case Lexing::Outcome::ended:
         return lexing.take();
       case Lexing::Outcome::rejected:
         if (diagnostics.wanted()) {
           diagnostics.report(Position{file, lexing.line()}, "command word", "not in the keyword table: no program");
+        }
+        if (stop != nullptr) {
+          *stop = lexing.stop();
         }
         return std::nullopt;
       case Lexing::Outcome::go_on:
@@ -314,11 +343,9 @@ std::string_view type_name(Kind kind) {
 }
 
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Diagnostics& diagnostics,
-                                  std::string file, scan::Path path) {
-  std::unique_ptr<char[]> bytes(new char[source.size()]);  // the web build's library has no make_unique_for_overwrite
-  std::copy(source.begin(), source.end(), bytes.get());
-  return lex_source(dialect, std::make_shared<const source_text::Text>(std::move(bytes), 0, source.size()),
-                    diagnostics, std::move(file), path);
+                                  std::string file, scan::Path path, Stop* stop) {
+  return lex_source(dialect, std::make_shared<const source_text::Text>(source_text::Text::copy_of(source)), diagnostics,
+                    std::move(file), path, stop);
 }
 
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source) {
@@ -328,7 +355,7 @@ std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view sourc
 
 std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path, Diagnostics& diagnostics) {
   return lex_source(dialect, std::make_shared<const source_text::Text>(source_text::read_text(path)), diagnostics,
-                    path, scan::Path::masks);
+                    path, scan::Path::masks, nullptr);
 }
 
 }  // namespace semicolon

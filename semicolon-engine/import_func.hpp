@@ -2,6 +2,8 @@
 // variables, `parser` walks the tokens.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +31,22 @@ std::string_view type_name(Kind kind);
 // cannot be read and LexError on a declaration that is too short.
 std::optional<LexResult> Lexer(const Dialect& dialect, const std::string& path, Diagnostics& diagnostics);
 
+// Where lexing stopped without a result: the statement whose command word
+// is outside the keyword table, or whose declaration is too short. Lines
+// and columns are counted only when the diagnostics are wanted.
+struct Stop {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::string word;  // the command word
+};
+
 // The same on a script's text, once its line ends are line feeds; the
 // result keeps a copy of the text, and `file` names it in reports. `path`
 // says how the segments are read: the fuzz target lexes each input both
-// ways and holds the results to be the same.
+// ways and holds the results to be the same. `stop`, when given, learns
+// where lexing stopped without a result.
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Diagnostics& diagnostics,
-                                  std::string file = "", scan::Path path = scan::Path::masks);
+                                  std::string file = "", scan::Path path = scan::Path::masks, Stop* stop = nullptr);
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source);
 
 // Walks the tokens once against the variables, each command acting as the
@@ -43,6 +55,10 @@ std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view sourc
 // but not read: every command token carries its keyword's row. Every
 // failure that the walk keeps silent goes to `diagnostics`.
 void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables, Diagnostics& diagnostics);
+
+// The value token that command token i acts on: the token right after it,
+// when that is a value token; none otherwise.
+const Token* value_for(const TokenList& lexems, std::size_t i);
 void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables);
 
 }  // namespace semicolon

@@ -31,6 +31,7 @@ struct Token {
   std::uint32_t line = 0;
   Kind kind = Kind::command;
   Role role = Role::inert;  // a command's keyword's role
+  std::uint32_t column = 0;  // of that character, in bytes; 0 with the line
 };
 
 // The tokens in order, with what their texts lie in: the source, or the

@@ -33,6 +33,7 @@ class Executor {
   Variables& variables_;
   Diagnostics& diagnostics_;
   std::uint32_t line_ = 0;  // the line of the statement of the token acting
+  std::uint32_t column_ = 0;
   std::string_view keyword_;
 };
 
@@ -55,7 +56,7 @@ bool acts(Role role) { return role == Role::log || role == Role::input || role =
 
 void Executor::silent(std::string_view subject, std::string_view reason) {
   if (diagnostics_.wanted()) {
-    diagnostics_.report(Position{lexems_.file, line_}, subject, reason);
+    diagnostics_.report(Position{lexems_.file, line_, column_}, subject, reason);
   }
 }
 
@@ -63,6 +64,7 @@ Next Executor::position(std::size_t i) {
   const auto& tokens = lexems_.tokens;
   const Token& token = tokens[i];
   line_ = token.line;
+  column_ = token.column;
   if (token.kind != Kind::command) {
     if (i == 0 || tokens[i - 1].kind != Kind::command) {  // else the command before it took it as its value
       silent("value", "no keyword before it: a statement led by a space or a '#' comment is passed over");
@@ -74,11 +76,12 @@ Next Executor::position(std::size_t i) {
     return Next::position;  // the lexer's work, or none
   }
   keyword_ = token.text;
-  if (i + 1 == tokens.size() || tokens[i + 1].kind == Kind::command) {
+  const Token* const next = value_for(lexems_, i);
+  if (next == nullptr) {
     silent(keyword_, "no value follows");
-    return Next::position;  // a command acts only on the value token right after it
+    return Next::position;
   }
-  const Token& value = tokens[i + 1];
+  const Token& value = *next;
   try {
     switch (role) {
       case Role::log:
@@ -160,6 +163,12 @@ void Executor::remove(const Token& value) {
 }
 
 }  // namespace
+
+// A command acts only on the value token right after it.
+const Token* value_for(const TokenList& lexems, std::size_t i) {
+  const auto& tokens = lexems.tokens;
+  return i + 1 < tokens.size() && tokens[i + 1].kind != Kind::command ? &tokens[i + 1] : nullptr;
+}
 
 void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables, Diagnostics& diagnostics) {
   Executor executor(lexems, variables, diagnostics);

@@ -1,5 +1,9 @@
 #include "run.hpp"
 
+#include "check.hpp"
+#include "console.hpp"
+#include "driver.hpp"
+
 namespace semicolon {
 
 std::string script_path(const command_line::Program& program, const command_line::Request& request) {
@@ -7,6 +11,14 @@ std::string script_path(const command_line::Program& program, const command_line
     throw UsageError("no script path given\n" + command_line::usage_line(program));
   }
   return *request.path;
+}
+
+int check_script(const Dialect& dialect, const command_line::Program& program, const command_line::Request& request) {
+  if (!request.path) {
+    console::write_error({program.name, ": no script path given\n", command_line::usage_line(program), "\n"});
+    return 2;
+  }
+  return driver::run_with_status(program.name, [&] { return check::print(check(dialect, *request.path)); });
 }
 
 void lex_script(Script& script, const Dialect& dialect, const command_line::Program& program,

@@ -36,6 +36,11 @@ struct Script {
   std::optional<LexResult> result;
 };
 
+// --check: prints the findings of the script that the command line names,
+// running nothing; the exit status: 0 for none, 1 for some, 2 without a
+// script path.
+int check_script(const Dialect& dialect, const command_line::Program& program, const command_line::Request& request);
+
 // Lexes the script that the command line names into `script.result`.
 void lex_script(Script& script, const Dialect& dialect, const command_line::Program& program,
                 const command_line::Request& request);

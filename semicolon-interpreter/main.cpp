@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
   if (const auto status = command_line::answer(program, request)) {
     return *status;  // help, version or a wrong option
   }
+  if (request.check) {
+    return semicolon::check_script(full_keyword_set::dialect, program, request);
+  }
   return driver::run(program.name, [&] {
     semicolon::Script script(request);
     semicolon::lex_script(script, full_keyword_set::dialect, program, request);

@@ -35,6 +35,7 @@ constexpr std::size_t max_whole_digits = static_cast<std::size_t>(max_bits * 0.3
 using Small = std::int64_t;
 
 [[noreturn]] void fail(const char* reason) { throw EvaluationError(reason); }
+[[noreturn]] void fail_reading(const char* reason) { throw NotAnExpression(reason); }
 
 bool is_fraction(const Number& value) { return std::holds_alternative<double>(value); }
 
@@ -479,7 +480,7 @@ void set_small(Number& out, Small value) {
                                              Number& out) {
   if (text.front() == '0') {
     if (text.find_first_not_of("0_") != std::string_view::npos) {
-      fail("leading zero");
+      fail_reading("leading zero");
     }
     out = gmp_only ? Number{mpz_class(0)} : Number{Small{0}};
     return;
@@ -537,7 +538,7 @@ double fraction_literal(std::string_view literal) {
     return is_large(literal) ? std::numeric_limits<double>::infinity() : 0.0;
   }
   if (result.error != std::errc{} || result.end != literal.data() + literal.size()) {
-    fail("not a literal");
+    fail_reading("not a literal");
   }
   return value;
 }
@@ -616,7 +617,7 @@ class Scanner {
     if (whole.digits == 0 || next == '.' || next == 'e' || next == 'E') {
       fraction(start, out);
     } else if (continues_literal[static_cast<unsigned char>(next)]) {
-      fail("not a literal");
+      fail_reading("not a literal");
     } else {
       whole_literal(std::string_view(text_.data() + start, pos_ - start), whole, gmp_only_, out);
     }
@@ -644,11 +645,11 @@ class Scanner {
     pos_ += point ? 1 : 0;
     const std::size_t fraction_digits = point ? skip_digits(0) : 0;
     if (pos_ - start == (point ? 1 : 0) && fraction_digits == 0) {
-      fail("not an expression");
+      fail_reading("not an expression");
     }
     skip_exponent();
     if (continues_literal[static_cast<unsigned char>(peek())]) {
-      fail("not a literal");
+      fail_reading("not a literal");
     }
     const std::string_view text = text_.substr(start, pos_ - start);
     const bool plain = text.find('_') == std::string_view::npos;
@@ -758,7 +759,7 @@ Number evaluate_with(std::string_view expression, bool gmp_only) {
   Number value;
   sum(scanner, value);
   if (!scanner.at_end()) {
-    fail("text after the expression");
+    fail_reading("text after the expression");
   }
   narrow_to_64_bits(value);
   return value;

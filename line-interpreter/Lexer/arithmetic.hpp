@@ -25,6 +25,13 @@ class EvaluationError : public Failure {
   using Failure::Failure;
 };
 
+// The text is no expression at all: it holds a name, a misplaced operator,
+// a literal with a leading zero or text after the expression.
+class NotAnExpression : public EvaluationError {
+ public:
+  using EvaluationError::EvaluationError;
+};
+
 // Whole numbers may need up to 2^20 bits: a literal or a result that needs
 // more fails the evaluation (a product or a power before it is computed),
 // which bounds every evaluation in time and memory.

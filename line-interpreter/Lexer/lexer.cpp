@@ -197,12 +197,17 @@ class Run {
 
   std::optional<LexResult> lex(const Lines& strings) {
     Outcome outcome = Outcome::no_program;
+    std::string_view last;
     strings.for_each([&](std::string_view line) {
+      last = line;
       outcome = lex_line(line);
       return outcome == Outcome::next;
     });
     if (outcome != Outcome::end) {
       context_.ran_out = outcome == Outcome::next;
+      if (outcome == Outcome::no_program) {
+        context_.stopped = RunContext::Stop{last, std::string(command_)};
+      }
       return std::nullopt;
     }
     store_pending();
@@ -216,10 +221,10 @@ class Run {
     if (line.empty() || line.front() == '#') {
       return Outcome::next;
     }
-    const std::string_view command = text::left_trim(first_word(line, scratch_));
-    if (!needs_more_words(command)) {
+    command_ = text::left_trim(first_word(line, scratch_));
+    if (!needs_more_words(command_)) {
       static const LineWords first_word_only;
-      return lex_reporting(line, first_word_only, command);
+      return lex_reporting(line, first_word_only, command_);
     }
     LineWords cut;
     cut_words(line, cut.words.size(), cut);
@@ -407,6 +412,7 @@ class Run {
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;
   std::string scratch_;  // the first word of a line, when it is no slice
+  std::string_view command_;  // of the line being lexed
   struct Pending {
     Variables::Name name;
     Value value;

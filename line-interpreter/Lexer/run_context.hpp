@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "diagnostics.hpp"
@@ -24,6 +26,13 @@ struct RunContext {
   RecordingState recording;
   std::uint64_t includes = 0;  // files included so far
   bool ran_out = false;        // the last run that found no program reached no end line
+  // Where the last run that found no program met a word outside its table:
+  // the line, and the word.
+  struct Stop {
+    std::string_view line;
+    std::string word;
+  };
+  std::optional<Stop> stopped;
 
   void call_hook() const {
     if (hook) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
+#include <utility>
 
 namespace line {
 
@@ -16,10 +16,7 @@ long long nanoseconds(const timespec& time) { return static_cast<long long>(time
 
 std::string_view TextStore::file(const std::string& path) {
   if (reader_) {
-    const std::string read = reader_(path);
-    auto bytes = std::make_unique<char[]>(read.size());
-    std::copy(read.begin(), read.end(), bytes.get());
-    return keep_file(path, source_text::Text(std::move(bytes), 0, read.size()));
+    return keep(path, source_text::read_text(path, reader_));  // the reader's texts may change at any time
   }
   const auto last = files_.find(path);
   if (last != files_.end() && last->second.checked_epoch == epoch_) {
@@ -36,7 +33,7 @@ std::string_view TextStore::file(const std::string& path) {
       return known.text;
     }
   }
-  const std::string_view text = keep_file(path, source_text::read_text(path));
+  const std::string_view text = keep(path, source_text::read_text(path));
   if (regular) {
     FileVersion version = now;
     version.text = text;
@@ -45,13 +42,13 @@ std::string_view TextStore::file(const std::string& path) {
   return text;
 }
 
-std::string_view TextStore::keep_file(const std::string& path, source_text::Text bytes) {
-  FileText& kept = file_texts_.emplace_back(FileText{path, std::move(bytes), {}, {}});
-  kept.text = kept.bytes.view();
-  if (!kept.text.empty()) {
-    by_address_[kept.text.data()] = &kept;
+std::string_view TextStore::keep(const std::string& path, source_text::Text bytes) {
+  FileText& read = file_texts_.emplace_back(FileText{path, std::move(bytes), {}, {}});
+  read.text = read.bytes.view();
+  if (!read.text.empty()) {
+    by_address_[read.text.data()] = &read;
   }
-  return kept.text;
+  return read.text;
 }
 
 Position TextStore::position_of(std::string_view view) {
@@ -78,8 +75,9 @@ Position TextStore::position_of(std::string_view view) {
       }
     }
   }
-  const auto line = std::upper_bound(file.line_starts.begin(), file.line_starts.end(), offset);
-  return Position{file.path, static_cast<std::size_t>(line - file.line_starts.begin())};
+  const auto after_line = std::upper_bound(file.line_starts.begin(), file.line_starts.end(), offset);
+  const auto line = static_cast<std::size_t>(after_line - file.line_starts.begin());
+  return Position{file.path, line, offset - *std::prev(after_line) + 1};
 }
 
 std::string_view TextStore::keep_for(std::string_view line, std::string_view text) {

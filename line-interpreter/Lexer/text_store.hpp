@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "diagnostics.hpp"
@@ -29,20 +29,18 @@ class TextStore {
   // source_text::SourceError when it cannot be read.
   std::string_view file(const std::string& path);
 
-  // Where the texts of files come from when a host holds them in memory (an
-  // editor's open documents): `file` then asks it, each time, instead of
-  // the disk. None in the programs.
-  using Reader = std::function<std::string(const std::string& path)>;
-  void read_through(Reader reader) { reader_ = std::move(reader); }
+  // Files are read through `reader` from now on, each time they are asked
+  // for, as a checker does for an editor's texts.
+  void read_through(source_text::Reader reader) { reader_ = std::move(reader); }
 
   // The program took something in from outside (a line of input, the
   // window's events), which may tell of files changed since: every file is
   // checked again at its next include.
   void check_files_again() { ++epoch_; }
 
-  // The file and line that a view into a file's text starts in, or that
-  // the line a built text was made for starts in; no place for any other
-  // text.
+  // The file, line and column (in bytes) that a view into a file's text
+  // starts at, or that the line a built text was made for starts at; no
+  // place for any other text.
   Position position_of(std::string_view view);
 
   // The text that lexing built from `line` (a value text or a name that is
@@ -77,13 +75,13 @@ class TextStore {
     }
   };
 
-  std::string_view keep_file(const std::string& path, source_text::Text bytes);
+  std::string_view keep(const std::string& path, source_text::Text bytes);
 
+  source_text::Reader reader_;
   std::deque<FileText> file_texts_;              // every version read, since views of it may live on
   std::map<const char*, FileText*> by_address_;  // each text by where it begins
   NameMap<FileVersion> files_;                   // the last version of each regular file, by path
   std::uint64_t epoch_ = 0;                      // how often files were to be checked again
-  Reader reader_;
 
   std::deque<std::string> built_;  // texts that lexing built
   std::unordered_map<LineKey, std::string_view, LineKeyHash> built_for_;

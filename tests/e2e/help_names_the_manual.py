@@ -17,6 +17,9 @@ REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__f
 OPTIONS = """
   -W, --warnings  also report, on standard error, every failure that the
                   language keeps silent, as FILE:LINE: WHAT: WHY
+  --check         run nothing: report every failure known before the run,
+                  as FILE:LINE:COLUMN: warning: WHAT: WHY; exit status 0
+                  when none is found, 1 when some are
   -h, --help      print this help and exit
   -V, --version   print the version and exit
   --              end the options: the next argument is the script

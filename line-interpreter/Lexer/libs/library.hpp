@@ -25,6 +25,10 @@ class Library {
 // one cannot start (for the canvas: no window system).
 void initialise();
 
+// The libraries' names and command words alone, without starting them: for
+// a check that lexes and runs nothing, which needs no window system.
+void register_tables();
+
 // The libraries, in slot order; empty before initialise().
 std::span<Library* const> all();
 

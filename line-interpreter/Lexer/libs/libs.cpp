@@ -17,11 +17,16 @@ std::vector<Library*>& registry() {
 
 // Once per process; the canvas is slot 0.
 void initialise() {
-  if (!registry().empty()) {
-    return;
+  if (registry().empty()) {
+    canvas::start();
   }
-  canvas::start();
-  registry().push_back(&canvas::library());
+  register_tables();
+}
+
+void register_tables() {
+  if (registry().empty()) {
+    registry().push_back(&canvas::library());
+  }
 }
 
 std::span<Library* const> all() { return registry(); }

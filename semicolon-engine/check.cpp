@@ -1,0 +1,121 @@
+#include "check.hpp"
+
+#include <optional>
+#include <string_view>
+
+#include "console.hpp"
+#include "import_func.hpp"
+
+namespace semicolon {
+
+namespace {
+
+// What the walk does for certain at each position, up to the first that
+// stops it. The variable table only loses entries and never gains any as
+// it runs, and an entry without a value slot never gets one: a name that
+// lexing left without a value slot stays so.
+class Prediction {
+ public:
+  Prediction(const LexResult& program, check::Collector& found) : program_(program), found_(found) {}
+
+  // False once the walk stops for certain at position i.
+  bool position(std::size_t i) const;
+
+ private:
+  bool has_value_slot(std::string_view name) const {
+    const auto entry = program_.variables.find(name);
+    return entry != program_.variables.end() && entry->second.has_value();
+  }
+  void report(const Token& token, std::string_view subject, const std::string& reason) const {
+    found_.report(Position{program_.lexems.file, token.line, token.column}, subject, reason);
+  }
+  bool acted_on(const Token& command, const Token& value) const;
+
+  const LexResult& program_;
+  check::Collector& found_;
+};
+
+bool acts(Role role) { return role == Role::log || role == Role::input || role == Role::remove; }
+
+std::string not_exist(std::string_view name) { return "prints 'Variable " + std::string(name) + " not exist!'"; }
+
+bool Prediction::position(std::size_t i) const {
+  const auto& tokens = program_.lexems.tokens;
+  const Token& token = tokens[i];
+  if (token.kind != Kind::command) {
+    if (i == 0 || tokens[i - 1].kind != Kind::command) {
+      report(token, "value", "no keyword before it, so it does nothing: a statement led by a space or a '#' comment is passed over");
+    }
+    return true;
+  }
+  if (!acts(token.role)) {
+    return true;
+  }
+  const Token* value = value_for(program_.lexems, i);
+  if (value == nullptr) {
+    report(token, token.text, "no value follows, so it does nothing");
+    return true;
+  }
+  return acted_on(token, *value);
+}
+
+bool Prediction::acted_on(const Token& command, const Token& value) const {
+  const std::string name(value.text);
+  if (command.role == Role::log) {
+    if (value.kind == Kind::undefined && !has_value_slot(value.text)) {
+      report(command, command.text, "'" + name + "' names no variable with a value: " + not_exist(name) + " and the walk stops");
+      return false;
+    }
+    return true;
+  }
+  if (value.kind == Kind::number) {
+    report(command, command.text, "a number names no variable, so it does nothing");
+  } else if (command.role == Role::remove && !program_.variables.contains(value.text)) {
+    report(command, command.text, "'" + name + "' names no variable: " + not_exist(name));
+  }
+  return true;
+}
+
+// The last line that holds anything but line feeds.
+std::size_t last_line(std::string_view text) {
+  std::size_t line = 1;
+  const std::size_t last = text.find_last_not_of('\n');
+  for (std::size_t i = 0; last != std::string_view::npos && i < last; ++i) {
+    line += text[i] == '\n' ? 1 : 0;
+  }
+  return line;
+}
+
+}  // namespace
+
+std::vector<check::Finding> check(const Dialect& dialect, const std::string& path, const source_text::Reader& reader) {
+  const console::Muted quiet;  // the lexer's own messages become findings
+  const source_text::Text text = source_text::read_text(path, reader);
+  check::Collector found(path);
+  Stop stop;
+  std::optional<LexResult> program;
+  try {
+    program = lex_text(dialect, text.view(), found, path, scan::Path::masks, &stop);
+  } catch (const LexError& failure) {
+    if (!found.has_line(path, stop.line)) {
+      found.report(Position{path, stop.line, stop.column}, stop.word, failure.what());
+    }
+    return found.take();
+  }
+  if (program) {
+    const Prediction prediction(*program, found);
+    for (std::size_t i = 0; i < program->lexems.tokens.size() && prediction.position(i); ++i) {
+    }
+  } else if (stop.line != 0) {
+    if (!found.has_line(path, stop.line)) {
+      found.report(Position{path, stop.line, stop.column}, stop.word.empty() ? "empty command word" : stop.word,
+                   "no keyword of this keyword set: prints 'Command " + stop.word + " not found!' and nothing runs");
+    }
+  } else if (dialect.running_out_report.empty()) {
+    found.report(Position{path, last_line(text.view()), 1}, "end of script",
+                 "no ending keyword, so the run stops with an error report and nothing runs");
+  }
+  return found.take();
+}
+
+}  // namespace semicolon
