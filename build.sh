@@ -75,6 +75,7 @@ package() {  # release build folder
     files+=("bin/$program" "share/man/man1/$program.1.gz")
     programs+=(--program "$program=$root/usr/bin/$program")
   done
+  files+=("bin/toy-language-server" "share/man/man1/toy-language-server.1.gz")
   for file in "${files[@]}"; do
     if [ ! -f "$root/usr/$file" ]; then
       echo "$deb does not install /usr/$file" >&2

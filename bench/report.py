@@ -65,6 +65,7 @@ BENCH = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(BENCH)
 sys.path.insert(0, BENCH)
 import run  # noqa: E402  (compile_tools, measure: one measured run)
+import language_server  # noqa: E402  (section_of: the server's section, kept)
 
 MIB = run.MIB
 LINE, SEMI, CORE = "line-interpreter", "semicolon-interpreter", "semicolon-interpreter-core"
@@ -716,8 +717,10 @@ def main():
             os.makedirs(args.out, exist_ok=True)
             if shapes:
                 plot(shapes.rows, shapes.programs, os.path.join(args.out, image))
-            with open(os.path.join(args.out, "performance.md"), "w") as f:
-                f.write(text + "\n")
+            report = os.path.join(args.out, "performance.md")
+            kept = language_server.section_of(report)  # bench/language_server.py writes it
+            with open(report, "w") as f:
+                f.write(text + "\n" + ("\n" + kept if kept else ""))
             progress(f"wrote {os.path.join(args.out, 'performance.md')}")
     print("\n".join(targets_section(work, startup, shapes)))
 

@@ -22,6 +22,10 @@ class Diagnostics {
   // building a reason that nobody reads.
   virtual bool wanted() const { return true; }
   virtual void report(const Position& where, std::string_view subject, std::string_view reason) = 0;
+  // A failure that the program tells of itself on standard output (a
+  // command word outside the table): -W adds nothing to it; an editor's
+  // checker shows it.
+  virtual void printed(const Position&, std::string_view) {}
 };
 
 // -W off: every report is dropped.

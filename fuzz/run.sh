@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 status=0
 # As deep a stack as the programs give their scripts (calls nest 1000 deep).
 ulimit -s 65536 2>/dev/null || true
-for target in line semicolon_full semicolon_core arithmetic number_text; do
+for target in line semicolon_full semicolon_core arithmetic number_text language_server; do
   max_len=65536
   [ "$target" = number_text ] && max_len=8
   cp -r "fuzz/corpus/$target" "$work/$target"

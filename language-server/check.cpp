@@ -17,6 +17,9 @@ class Collecting final : public Diagnostics {
   void report(const Position& where, std::string_view subject, std::string_view reason) override {
     into_.push_back(Finding{std::string(where.file), where.line, std::string(subject) + ": " + std::string(reason)});
   }
+  void printed(const Position& where, std::string_view message) override {
+    into_.push_back(Finding{std::string(where.file), where.line, std::string(message)});
+  }
 
  private:
   std::vector<Finding>& into_;
@@ -31,7 +34,7 @@ std::vector<Finding> check_line(const std::string& path, std::string_view text, 
     if (name == path) {
       return std::string(text);
     }
-    const std::string full = !name.empty() && name.front() == '/' ? name : folder + name;
+    const std::string full = resolved(folder, name);
     if (auto held = open(full)) {
       return source_text::from_bytes(std::move(*held), full);
     }
@@ -46,8 +49,8 @@ std::vector<Finding> check_line(const std::string& path, std::string_view text, 
   }
   // Reports name an include as its line wrote it: its path from the folder.
   for (Finding& finding : findings) {
-    if (!finding.path.empty() && finding.path.front() != '/') {
-      finding.path = folder + finding.path;
+    if (!finding.path.empty()) {
+      finding.path = resolved(folder, finding.path);
     }
   }
   return findings;
@@ -73,21 +76,28 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string resolved(const std::string& folder, const std::string& name) {
+  return !name.empty() && name.front() == '/' ? name : folder + name;
+}
+
 std::vector<Finding> check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
                            const OpenText& open) {
   // The interpreters read a file's line ends as line feeds, and refuse
-  // one that is no UTF-8.
+  // one that is no UTF-8 (which a protocol message never holds).
   std::string read;
-  try {
-    read = source_text::from_bytes(std::string(text), path);
-  } catch (const source_text::SourceError& error) {
-    return {Finding{path, 0, error.what()}};
+  if (text.find('\r') != std::string_view::npos) {
+    try {
+      read = source_text::from_bytes(std::string(text), path);
+    } catch (const source_text::SourceError& error) {
+      return {Finding{path, 0, error.what()}};
+    }
+    text = read;
   }
   switch (language) {
     case Language::line:
-      return check_line(path, read, open);
+      return check_line(path, text, open);
     case Language::semicolon:
-      return check_semicolon(keywords, path, read);
+      return check_semicolon(keywords, path, text);
     case Language::other:
       break;
   }

@@ -32,5 +32,7 @@ std::vector<Finding> check(Language language, KeywordSet keywords, const std::st
 
 // The folder of a path, with its final slash; empty for none.
 std::string folder_of(const std::string& path);
+// A path as an including document in `folder` names it.
+std::string resolved(const std::string& folder, const std::string& name);
 
 }  // namespace lsp

@@ -5,12 +5,34 @@
 #include <ext/stdio_filebuf.h>
 #include <iostream>
 #include <ostream>
+#include <string_view>
 
 #include "console.hpp"
 #include "server.hpp"
 
-int main() {
+namespace {
+
+constexpr std::string_view usage = "usage: toy-language-server [--stdio]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
   console::reserve_standard_descriptors();
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "-h" || argument == "--help") {
+      std::cout << usage << "A language server for .a and .semi scripts; see toy-language-server(1).\n";
+      return 0;
+    }
+    if (argument == "-V" || argument == "--version") {
+      std::cout << "toy-language-server 1.0.0\n";
+      return 0;
+    }
+    if (argument != "--stdio") {
+      std::cerr << "toy-language-server: unknown argument " << argument << '\n' << usage;
+      return 2;
+    }
+  }
   // Only messages reach standard output: what the lexers print goes to
   // standard error instead.
   const int protocol = ::dup(STDOUT_FILENO);
@@ -20,6 +42,5 @@ int main() {
   }
   __gnu_cxx::stdio_filebuf<char> buffer(protocol, std::ios::out);
   std::ostream out(&buffer);
-  std::ios::sync_with_stdio(false);
   return lsp::serve(std::cin, out);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <iostream>
 
 #include "Lexer/arithmetic.hpp"
@@ -21,6 +22,13 @@ constexpr int method_not_found = -32601;
 constexpr int invalid_params = -32602;
 constexpr int internal_error = -32603;
 constexpr int server_not_initialized = -32002;
+constexpr int request_failed = -32803;
+
+// A request that is well formed but cannot be carried out.
+class RequestFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The protocol's kinds of symbol and of completion item.
 constexpr int symbol_function = 12;
@@ -89,7 +97,7 @@ const std::map<std::string, Server::Notification, std::less<>> Server::notificat
     {"$/cancelRequest", &Server::cancel},
 };
 
-std::optional<int> Server::handle(const Incoming& incoming) {
+std::optional<int> Server::handle(Incoming incoming) {
   if (incoming.kind == Incoming::Kind::end) {
     return 1;  // the client went away without exit
   }
@@ -97,7 +105,7 @@ std::optional<int> Server::handle(const Incoming& incoming) {
     reply_error(nullptr, parse_error, incoming.why);
     return std::nullopt;
   }
-  const json& message = incoming.body;
+  json& message = incoming.body;
   if (!message.is_object()) {
     reply_error(nullptr, invalid_request, "a message is a JSON object");
     return std::nullopt;
@@ -149,18 +157,21 @@ void Server::request(const json& message) {
     write_message(out_, {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
   } catch (const json::exception& error) {
     reply_error(id, invalid_params, error.what());
+  } catch (const RequestFailed& error) {
+    reply_error(id, request_failed, error.what());
   } catch (const std::exception& error) {
     reply_error(id, internal_error, error.what());
   }
 }
 
-void Server::notification(const json& message) {
+void Server::notification(json& message) {
   const auto handler = notifications.find(message.at("method").get_ref<const std::string&>());
   if (!initialized_ || shut_down_ || handler == notifications.end()) {
     return;  // dropped, as the protocol says
   }
   try {
-    (this->*handler->second)(message.value("params", json::object()));
+    json params = message.contains("params") ? std::move(message["params"]) : json::object();
+    (this->*handler->second)(params);
   } catch (const std::exception& error) {
     std::cerr << "toy-language-server: " << message.at("method").get<std::string>() << ": " << error.what() << '\n';
   }
@@ -195,11 +206,11 @@ json Server::shutdown(const json&) {
   return nullptr;
 }
 
-void Server::initialized(const json&) {}
+void Server::initialized(json&) {}
 
 // Every request is answered before the next message is read: none is left
 // to cancel.
-void Server::cancel(const json&) {}
+void Server::cancel(json&) {}
 
 void Server::read_settings(const json& settings) {
   if (!settings.is_object()) {
@@ -211,14 +222,14 @@ void Server::read_settings(const json& settings) {
   }
 }
 
-void Server::did_change_configuration(const json& params) {
+void Server::did_change_configuration(json& params) {
   read_settings(params.value("settings", json::object()));
   for (auto& [uri, open] : documents_) {
     publish(open);
   }
 }
 
-void Server::did_open(const json& params) {
+void Server::did_open(json& params) {
   const json& item = params.at("textDocument");
   const std::string uri = item.at("uri").get<std::string>();
   const std::string path = path_of(uri).value_or(uri);
@@ -227,32 +238,38 @@ void Server::did_open(const json& params) {
   if (language == Language::other && (id == "semi" || id == "semicolon")) {
     language = Language::semicolon;
   }
-  Open open{Document(item.at("text").get<std::string>(), encoding_), language, path, {}};
+  json& text = params.at("textDocument").at("text");
+  Open open{Document(std::move(text.get_ref<std::string&>()), encoding_), language, path, {}, {}};
   auto [entry, added] = documents_.insert_or_assign(uri, std::move(open));
   publish(entry->second);
-  // Documents that include this one see its text from now on.
-  for (auto& [other, including] : documents_) {
-    if (other != uri && including.published.count(uri) != 0) {
-      publish(including);
+  publish_including(entry->second.path);
+}
+
+// Documents that include one that changed see its text from now on.
+void Server::publish_including(const std::string& path) {
+  for (auto& [uri, open] : documents_) {
+    if (open.path != path && open.includes.count(path) != 0) {
+      publish(open);
     }
   }
 }
 
-void Server::did_change(const json& params) {
+void Server::did_change(json& params) {
   Open& open = document(params);
-  for (const json& change : params.at("contentChanges")) {
+  for (json& change : params.at("contentChanges")) {
     if (change.contains("range")) {
       const json& range = change.at("range");
       open.document.replace({place_from(range.at("start")), place_from(range.at("end"))},
                             change.at("text").get_ref<const std::string&>());
     } else {
-      open.document.replace_all(change.at("text").get<std::string>());
+      open.document.replace_all(std::move(change.at("text").get_ref<std::string&>()));
     }
   }
   publish(open);
+  publish_including(open.path);
 }
 
-void Server::did_close(const json& params) {
+void Server::did_close(json& params) {
   const std::string uri = params.at("textDocument").at("uri").get<std::string>();
   const auto found = documents_.find(uri);
   if (found == documents_.end()) {
@@ -263,13 +280,15 @@ void Server::did_close(const json& params) {
                          {"method", "textDocument/publishDiagnostics"},
                          {"params", {{"uri", target}, {"diagnostics", json::array()}}}});
   }
+  const std::string path = found->second.path;
   documents_.erase(found);
+  publish_including(path);
 }
 
 Server::Open& Server::document(const json& params) {
   const auto found = documents_.find(params.at("textDocument").at("uri").get<std::string>());
   if (found == documents_.end()) {
-    throw std::invalid_argument("the document is not open");
+    throw RequestFailed("the document is not open");
   }
   return found->second;
 }
@@ -290,8 +309,12 @@ void Server::publish(Open& open) {
     by_uri[target] = json::array();  // cleared unless reported again
   }
   by_uri[uri] = json::array();
+  open.includes.clear();
   const auto findings = check(open.language, keywords_, open.path, open.document.text(),
-                              [this](const std::string& path) { return open_text(path); });
+                              [this, &open](const std::string& path) {
+                                open.includes.insert(path);
+                                return open_text(path);
+                              });
   for (const Finding& finding : findings) {
     const std::string target = finding.path.empty() ? uri : uri_of(finding.path);
     by_uri[target].push_back({{"range", line_range(finding.line)},
@@ -317,7 +340,7 @@ std::vector<Server::Located> Server::family(const Open& open) const {
   std::set<std::string> seen{open.path};
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (const Symbol& symbol : files[i].symbols) {
-      const std::string path = !symbol.name.empty() && symbol.name.front() == '/' ? symbol.name : folder + symbol.name;
+      const std::string path = resolved(folder, symbol.name);
       if (symbol.kind != Symbol::Kind::include || !seen.insert(path).second) {
         continue;
       }
@@ -379,7 +402,7 @@ json Server::definition(const json& params) {
   const std::string folder = folder_of(open.path);
   for (const Symbol& symbol : files.front().symbols) {
     if (symbol.kind == Symbol::Kind::include && offset >= symbol.offset && offset <= symbol.end_offset) {
-      return location(symbol.name.front() == '/' ? symbol.name : folder + symbol.name, "", 0, 0);
+      return location(resolved(folder, symbol.name), "", 0, 0);
     }
   }
   const std::string_view name = word_at(open.document.text(), offset);
@@ -415,7 +438,7 @@ json Server::rename(const json& params) {
   const bool declared = std::any_of(files.begin(), files.end(),
                                     [&](const Located& file) { return declaration_of(file.symbols, name) != nullptr; });
   if (!declared || new_name.empty() || text::has_non_word_char(new_name)) {
-    throw std::invalid_argument("only a declared variable or function is renamed, to a name of letters and digits");
+    throw RequestFailed("only a declared variable or function is renamed, to a name of letters and digits");
   }
   json changes = json::object();
   for (const Located& file : files) {

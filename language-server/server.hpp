@@ -21,7 +21,7 @@ class Server {
   explicit Server(std::ostream& out) : out_(out) {}
 
   // Answers one incoming message; the exit status once the server is to stop.
-  std::optional<int> handle(const Incoming& incoming);
+  std::optional<int> handle(Incoming incoming);
 
  private:
   struct Open {
@@ -29,6 +29,7 @@ class Server {
     Language language;
     std::string path;
     std::set<std::string> published;  // URIs this document's diagnostics went to
+    std::set<std::string> includes;   // paths its last check read
   };
   struct Located {
     std::string path;
@@ -36,10 +37,11 @@ class Server {
     std::vector<Symbol> symbols;
   };
   using Request = json (Server::*)(const json& params);
-  using Notification = void (Server::*)(const json& params);
+  // A notification may take its parameters over (a document's text).
+  using Notification = void (Server::*)(json& params);
 
   void request(const json& message);
-  void notification(const json& message);
+  void notification(json& message);
   void reply_error(const json& id, int code, const std::string& why);
 
   json initialize(const json& params);
@@ -52,14 +54,15 @@ class Server {
   json hover(const json& params);
   json completion(const json& params);
 
-  void initialized(const json& params);
-  void did_open(const json& params);
-  void did_change(const json& params);
-  void did_close(const json& params);
-  void did_change_configuration(const json& params);
-  void cancel(const json& params);
+  void initialized(json& params);
+  void did_open(json& params);
+  void did_change(json& params);
+  void did_close(json& params);
+  void did_change_configuration(json& params);
+  void cancel(json& params);
 
   void publish(Open& open);
+  void publish_including(const std::string& path);
   Open& document(const json& params);
   std::optional<std::string> open_text(const std::string& path) const;
   // The document and the files it includes, each with its declarations.

@@ -1,5 +1,6 @@
 #include "transport.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <optional>
@@ -94,10 +95,16 @@ Incoming read_message(std::istream& in) {
   if (!header.why.empty()) {
     return {Incoming::Kind::bad_header, {}, header.why};
   }
-  std::string body(*header.length, '\0');
-  in.read(body.data(), static_cast<std::streamsize>(body.size()));
-  if (static_cast<std::size_t>(in.gcount()) != body.size()) {
-    return {Incoming::Kind::bad_body, {}, "the stream ended inside a body"};
+  // Read in steps, so that a length that the stream does not hold takes
+  // no more memory than the stream gives.
+  std::string body;
+  while (body.size() < *header.length) {
+    const std::size_t had = body.size();
+    body.resize(std::min(*header.length, std::max<std::size_t>(had * 2, 1 << 16)));
+    in.read(body.data() + had, static_cast<std::streamsize>(body.size() - had));
+    if (static_cast<std::size_t>(in.gcount()) != body.size() - had) {
+      return {Incoming::Kind::bad_body, {}, "the stream ended inside a body"};
+    }
   }
   json parsed = json::parse(body, nullptr, false);
   if (parsed.is_discarded()) {

@@ -116,8 +116,12 @@ class Lexing {
   using Words = scan::Words;
 
   Lexing(const Dialect& dialect, std::shared_ptr<const source_text::Text> source, std::string file,
-         bool counting_lines)
-      : dialect_(dialect), source_(source->view()), lines_(source_), counting_lines_(counting_lines) {
+         Diagnostics& diagnostics)
+      : dialect_(dialect),
+        source_(source->view()),
+        lines_(source_),
+        counting_lines_(diagnostics.wanted()),
+        diagnostics_(diagnostics) {
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
     // About a token for every two bytes at most; room never used costs no
@@ -127,8 +131,6 @@ class Lexing {
 
   Outcome process(const Segment& segment);
   LexResult take() { return std::move(result_); }
-  // The line of the statement processed last, when lines are counted.
-  std::size_t line() const { return line_; }
   // The statement being lexed, when lines are counted.
   Stop stop() const { return Stop{line_, column_, std::string(command_word_)}; }
 
@@ -149,6 +151,7 @@ class Lexing {
   std::string_view source_;
   LineCounter lines_;
   const bool counting_lines_;  // only for reports
+  Diagnostics& diagnostics_;
   std::uint32_t line_ = 0;     // the line of the statement being lexed, when counted
   std::uint32_t column_ = 0;   // and its column
   std::string_view command_word_;
@@ -272,7 +275,9 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
   if (keyword != nullptr) {
     result_.lexems.tokens.push_back(Token{keyword->word, line_, Kind::command, keyword->role, column_});
   } else if (!passed_over(command_word)) {
-    console::print("Command " + std::string(command_word) + " not found!");
+    const std::string message = "Command " + std::string(command_word) + " not found!";
+    console::print(message);
+    diagnostics_.printed(Position{result_.lexems.file, line_}, message);
     return Outcome::rejected;
   }
   // A command word passed over does nothing more, like an inert keyword.
@@ -295,7 +300,7 @@ Lexing::Outcome Lexing::process(const Segment& segment) {
 std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<const source_text::Text> text,
                                     Diagnostics& diagnostics, std::string file, scan::Path path, Stop* stop) {
   const std::string_view source = text->view();
-  Lexing lexing(dialect, std::move(text), file, diagnostics.wanted());
+  Lexing lexing(dialect, std::move(text), file, diagnostics);
   scan::Cutter cutter(source, path);
   scan::Segment segment;
   while (cutter.next(segment)) {
@@ -315,9 +320,6 @@ std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<cons
       case Lexing::Outcome::ended:
         return lexing.take();
       case Lexing::Outcome::rejected:
-        if (diagnostics.wanted()) {
-          diagnostics.report(Position{file, lexing.line()}, "command word", "not in the keyword table: no program");
-        }
         if (stop != nullptr) {
           *stop = lexing.stop();
         }

@@ -259,8 +259,7 @@ class Run {
       append(declaration->kind, slice_or_kept(line, cut.words[1]));
       initialise_variable(line, cut, *declaration);
     } else {
-      console::print("Function " + std::string(command) + " not found!");
-      context_.report(line, command, "not a known command word: no program");
+      context_.print(line, "Function " + std::string(command) + " not found!");
       return Outcome::no_program;
     }
     return command == "end" ? Outcome::end : Outcome::next;

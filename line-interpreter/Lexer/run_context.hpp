@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console.hpp"
 #include "diagnostics.hpp"
 #include "model.hpp"
 #include "run_hook.hpp"
@@ -46,6 +47,12 @@ struct RunContext {
     if (diagnostics.wanted()) {
       diagnostics.report(texts.position_of(text), subject, reason);
     }
+  }
+
+  // Prints a message of the language about the line that `text` stands in.
+  void print(std::string_view text, const std::string& message) {
+    console::print(message);
+    diagnostics.printed(texts.position_of(text), message);
   }
 };
 
