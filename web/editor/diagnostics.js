@@ -8,7 +8,7 @@ export const CHECK_DELAY = 250;  // milliseconds after the last edit
 const CHECK_LONGEST = 10000;     // a check still going then is given up
 
 // One report a line: FILE:LINE:COLUMN: SEVERITY: MESSAGE, where LINE and
-// COLUMN count from 1 and COLUMN counts characters.
+// COLUMN count from 1 and COLUMN counts the bytes of the line's UTF-8.
 const REPORT = /^(.+?):(\d+):(\d+): (warning|error): (.*)$/;
 
 export function parseReports(text) {
@@ -29,8 +29,10 @@ export function parseReports(text) {
 function rangeOf(doc, report) {
   const line = doc.line(Math.min(Math.max(report.line, 1), doc.lines));
   let from = line.from;
-  for (let column = 1; column < report.column && from < line.to; column++) {
-    from += line.text.codePointAt(from - line.from) > 0xffff ? 2 : 1;
+  for (let byte = 1; byte < report.column && from < line.to;) {
+    const code = line.text.codePointAt(from - line.from);
+    byte += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    from += code > 0xffff ? 2 : 1;
   }
   if (from >= line.to) {
     from = line.from;
