@@ -1,4 +1,4 @@
-# Debian package of the three programs: `cpack -G DEB` in a release build.
+# Debian package of the programs: `cpack -G DEB` in a release build.
 set(CPACK_PACKAGE_NAME toy-interpreters)
 set(CPACK_PACKAGE_VENDOR "toy-interpreters developers")
 set(CPACK_PACKAGE_CONTACT "toy-interpreters developers <toy-interpreters@example.org>")
@@ -7,7 +7,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Three console programs that run scripts of a small scripting language:\n"
   "line-interpreter (the line dialect, with a canvas library that draws lines\n"
   "in a window), semicolon-interpreter and semicolon-interpreter-core (the\n"
-  "semicolon dialect with its full and its core keyword set).")
+  "semicolon dialect with its full and its core keyword set); and\n"
+  "toy-language-server, which gives editors their diagnostics, symbols,\n"
+  "definitions, hover and completion.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
@@ -37,7 +39,7 @@ set(CPACK_TOY_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 # A stripped program still has the compiler's .comment and .note sections.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program line-interpreter semicolon-interpreter semicolon-interpreter-core)
+    foreach(program line-interpreter semicolon-interpreter semicolon-interpreter-core toy-language-server)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()

@@ -1,5 +1,7 @@
 #include "check.hpp"
 
+#include <sys/stat.h>
+
 #include "Lexer/lexer.hpp"
 #include "diagnostics.hpp"
 #include "import_func.hpp"
@@ -38,7 +40,7 @@ std::vector<Finding> check_line(const std::string& path, std::string_view text, 
     if (auto held = open(full)) {
       return source_text::from_bytes(std::move(*held), full);
     }
-    return source_text::read(full);
+    return read_included(full);
   });
   line::Lexer lexer(context);
   try {
@@ -74,6 +76,14 @@ std::vector<Finding> check_semicolon(KeywordSet keywords, const std::string& pat
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string read_included(const std::string& path) {
+  struct stat info {};
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw source_text::SourceError(path + ": no regular file");
+  }
+  return source_text::read(path);
 }
 
 std::string resolved(const std::string& folder, const std::string& name) {

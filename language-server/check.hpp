@@ -35,4 +35,9 @@ std::string folder_of(const std::string& path);
 // A path as an including document in `folder` names it.
 std::string resolved(const std::string& folder, const std::string& name);
 
+// An included file's text from disk. Only a regular file is read: a device
+// or a pipe could keep the server waiting or fill its memory. Throws
+// source_text::SourceError.
+std::string read_included(const std::string& path);
+
 }  // namespace lsp

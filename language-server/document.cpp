@@ -37,10 +37,9 @@ Document::Document(std::string text, Encoding encoding) : text_(std::move(text))
 
 void Document::index_lines() {
   line_starts_.assign(1, 0);
-  for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (text_[i] == '\n') {
-      line_starts_.push_back(i + 1);
-    }
+  const std::string_view text = text_;
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1)) {
+    line_starts_.push_back(end + 1);
   }
 }
 

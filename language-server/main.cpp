@@ -1,6 +1,7 @@
 // toy-language-server: the protocol on standard input and output.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <ext/stdio_filebuf.h>
 #include <iostream>
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
     std::perror("toy-language-server");
     return 2;
   }
+  // A client that has gone away makes writes fail, not the server die: it
+  // ends at the end of its input.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::ios::sync_with_stdio(false);
   __gnu_cxx::stdio_filebuf<char> buffer(protocol, std::ios::out);
   std::ostream out(&buffer);
   return lsp::serve(std::cin, out);

@@ -1,5 +1,6 @@
 #include "outline.hpp"
 
+#include "Lexer/lexer.hpp"
 #include "text.hpp"
 
 namespace lsp {
@@ -73,9 +74,10 @@ class Outliner {
       symbols_[function_].end_offset = end;
       function_ = none;
     } else if (language_ == Language::line && command == "_include") {
-      const std::size_t at = text.find("_include") + 8;
-      symbols_.push_back(Symbol{Symbol::Kind::include, text::remove_chars(text::remove_chars(text.substr(at), "()"), "\""),
-                                start + at, end, {}, {}});
+      // The path as inclusion reads it; the whole line leads to the file.
+      line::TextStore store;
+      const std::string path = text::remove_chars(line::value_text_by_rule(text, command, store), "\"");
+      symbols_.push_back(Symbol{Symbol::Kind::include, path, start, end, {}, {}});
     }
   }
 

@@ -65,6 +65,18 @@ std::string declared_value(Language language, const Symbol& symbol) {
   }
 }
 
+// By the client's language identifier (the editors' files name the two
+// dialects line-dialect and semicolon-dialect), else by the file's name.
+Language language_named(std::string_view id, std::string_view path) {
+  if (id == "line-dialect" || id == "linedialect") {
+    return Language::line;
+  }
+  if (id == "semicolon-dialect" || id == "semicolondialect") {
+    return Language::semicolon;
+  }
+  return language_of(path);
+}
+
 const Symbol* declaration_of(const std::vector<Symbol>& symbols, std::string_view name) {
   for (const Symbol& symbol : symbols) {
     if (symbol.kind != Symbol::Kind::include && symbol.name == name) {
@@ -233,13 +245,9 @@ void Server::did_open(json& params) {
   const json& item = params.at("textDocument");
   const std::string uri = item.at("uri").get<std::string>();
   const std::string path = path_of(uri).value_or(uri);
-  Language language = language_of(path);
-  const std::string id = item.value("languageId", "");
-  if (language == Language::other && (id == "semi" || id == "semicolon")) {
-    language = Language::semicolon;
-  }
+  const Language language = language_named(item.value("languageId", ""), path);
   json& text = params.at("textDocument").at("text");
-  Open open{Document(std::move(text.get_ref<std::string&>()), encoding_), language, path, {}, {}};
+  Open open{Document(std::move(text.get_ref<std::string&>()), encoding_), language, uri, path, {}, {}};
   auto [entry, added] = documents_.insert_or_assign(uri, std::move(open));
   publish(entry->second);
   publish_including(entry->second.path);
@@ -303,7 +311,7 @@ std::optional<std::string> Server::open_text(const std::string& path) const {
 }
 
 void Server::publish(Open& open) {
-  const std::string uri = uri_of(open.path);
+  const std::string& uri = open.uri;
   std::map<std::string, json> by_uri;
   for (const std::string& target : open.published) {
     by_uri[target] = json::array();  // cleared unless reported again
@@ -316,7 +324,7 @@ void Server::publish(Open& open) {
                                 return open_text(path);
                               });
   for (const Finding& finding : findings) {
-    const std::string target = finding.path.empty() ? uri : uri_of(finding.path);
+    const std::string target = finding.path.empty() ? uri : uri_for(finding.path);
     by_uri[target].push_back({{"range", line_range(finding.line)},
                               {"severity", 2},
                               {"source", "toy-language-server"},
@@ -335,7 +343,7 @@ void Server::publish(Open& open) {
 
 std::vector<Server::Located> Server::family(const Open& open) const {
   std::vector<Located> files;
-  files.push_back({open.path, std::string(open.document.text()), outline(open.language, open.document.text())});
+  files.push_back({open.path, open.document, outline(open.language, open.document.text())});
   const std::string folder = folder_of(open.path);
   std::set<std::string> seen{open.path};
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -346,20 +354,28 @@ std::vector<Server::Located> Server::family(const Open& open) const {
       }
       std::optional<std::string> text = open_text(path);
       try {
-        text = text ? text : source_text::read(path);
+        text = text ? text : read_included(path);
       } catch (const source_text::SourceError&) {
         continue;  // the diagnostics tell of it
       }
       std::vector<Symbol> symbols = outline(Language::line, *text);
-      files.push_back({path, std::move(*text), std::move(symbols)});
+      files.push_back({path, Document(std::move(*text), encoding_), std::move(symbols)});
     }
   }
   return files;
 }
 
-json Server::location(const std::string& path, std::string_view text, std::size_t start, std::size_t end) const {
-  const Document document{std::string(text), encoding_};
-  return {{"uri", uri_of(path)}, {"range", range_json(document, start, end)}};
+json Server::location(const Located& file, std::size_t start, std::size_t end) const {
+  return {{"uri", uri_for(file.path)}, {"range", range_json(file.document, start, end)}};
+}
+
+std::string Server::uri_for(const std::string& path) const {
+  for (const auto& [uri, open] : documents_) {
+    if (open.path == path) {
+      return uri;
+    }
+  }
+  return uri_of(path);
 }
 
 std::size_t Server::offset_in(const Open& open, const json& params) const {
@@ -402,13 +418,15 @@ json Server::definition(const json& params) {
   const std::string folder = folder_of(open.path);
   for (const Symbol& symbol : files.front().symbols) {
     if (symbol.kind == Symbol::Kind::include && offset >= symbol.offset && offset <= symbol.end_offset) {
-      return location(resolved(folder, symbol.name), "", 0, 0);
+      const std::string path = resolved(folder, symbol.name);
+      const json top = place_json({0, 0});
+      return {{"uri", uri_for(path)}, {"range", {{"start", top}, {"end", top}}}};
     }
   }
   const std::string_view name = word_at(open.document.text(), offset);
   for (const Located& file : files) {
     if (const Symbol* symbol = declaration_of(file.symbols, name)) {
-      return location(file.path, file.text, symbol->offset, symbol->offset + name.size());
+      return location(file, symbol->offset, symbol->offset + name.size());
     }
   }
   return nullptr;
@@ -421,9 +439,9 @@ json Server::references(const json& params) {
   json found = json::array();
   for (const Located& file : family(open)) {
     const Symbol* declaration = declaration_of(file.symbols, name);
-    for (const std::size_t at : occurrences(file.text, name)) {
+    for (const std::size_t at : occurrences(file.document.text(), name)) {
       if (with_declaration || declaration == nullptr || declaration->offset != at) {
-        found.push_back(location(file.path, file.text, at, at + name.size()));
+        found.push_back(location(file, at, at + name.size()));
       }
     }
   }
@@ -443,12 +461,11 @@ json Server::rename(const json& params) {
   json changes = json::object();
   for (const Located& file : files) {
     json edits = json::array();
-    for (const std::size_t at : occurrences(file.text, name)) {
-      edits.push_back(location(file.path, file.text, at, at + name.size())["range"]);
-      edits.back() = {{"range", edits.back()}, {"newText", new_name}};
+    for (const std::size_t at : occurrences(file.document.text(), name)) {
+      edits.push_back({{"range", range_json(file.document, at, at + name.size())}, {"newText", new_name}});
     }
     if (!edits.empty()) {
-      changes[uri_of(file.path)] = std::move(edits);
+      changes[uri_for(file.path)] = std::move(edits);
     }
   }
   return {{"changes", changes}};

@@ -27,13 +27,14 @@ class Server {
   struct Open {
     Document document;
     Language language;
-    std::string path;
+    std::string uri;   // as the client names it
+    std::string path;  // of a file: URI; else the URI itself
     std::set<std::string> published;  // URIs this document's diagnostics went to
     std::set<std::string> includes;   // paths its last check read
   };
   struct Located {
     std::string path;
-    std::string text;
+    Document document;
     std::vector<Symbol> symbols;
   };
   using Request = json (Server::*)(const json& params);
@@ -67,7 +68,9 @@ class Server {
   std::optional<std::string> open_text(const std::string& path) const;
   // The document and the files it includes, each with its declarations.
   std::vector<Located> family(const Open& open) const;
-  json location(const std::string& path, std::string_view text, std::size_t start, std::size_t end) const;
+  json location(const Located& file, std::size_t start, std::size_t end) const;
+  // The URI the client opened the file under, else its file: URI.
+  std::string uri_for(const std::string& path) const;
   std::size_t offset_in(const Open& open, const json& params) const;
   void read_settings(const json& settings);
 

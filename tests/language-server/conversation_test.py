@@ -127,6 +127,10 @@ CASES = {
     "missing-include": (
         {}, init() + [did_open("_include(gone.a)\nend\n")] + bye(),
         [INIT_ANSWER, diagnostics(DOC, [0])], 0),
+    # A device is never read: it could fill the server's memory.
+    "include-of-a-device": (
+        {}, init() + [did_open("_include(/dev/zero)\nend\n"), at(1, "textDocument/hover", 0, 2)] + bye(),
+        [INIT_ANSWER, diagnostics(DOC, [0]), answer(1, {"contents": {"kind": "plaintext"}})], 0),
     "incremental-change": (
         {}, init() + [did_open("log(a)\nend\n"), did_change((0, 1), (0, 2), "g"), did_change((0, 1), (0, 2), "o")] + bye(),
         [INIT_ANSWER, diagnostics(DOC, []), diagnostics(DOC, [0]), diagnostics(DOC, [])], 0),
@@ -178,6 +182,13 @@ CASES = {
             {"jsonrpc": "2.0", "method": "workspace/didChangeConfiguration",
              "params": {"settings": {"toyLanguageServer": {"semicolonKeywordSet": "full"}}}}] + bye(),
         [INIT_ANSWER, diagnostics("s.semi", [1]), diagnostics("s.semi", [])], 0),
+    # A buffer that is no file yet: its language by the client's identifier.
+    "untitled-document": (
+        {}, init() + [{"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                       "params": {"textDocument": {"uri": "untitled:Untitled-1", "languageId": "line-dialect",
+                                                   "version": 1, "text": "lgo\nend\n"}}}] + bye(),
+        [INIT_ANSWER, {"method": "textDocument/publishDiagnostics",
+                       "params": {"uri": "untitled:Untitled-1", "diagnostics": [{"severity": 2}]}}], 0),
     # 100 MiB of log lines and a misspelt word at the very end.
     "hundred-mebibyte-document": (
         {}, lambda: init() + [did_open("log(x)\n" * (100 * 2**20 // 7) + "lgo\nend\n"),
@@ -280,6 +291,18 @@ def write_seeds(folder):
             f.write(b"".join(frame(resolve(m, "/nonexistent")) for m in sent))
 
 
+def run_closed_output():
+    """A client that closes the server's output early: the server still
+    follows its input to exit, and no signal ends it."""
+    server = subprocess.Popen([SERVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    server.stdout.close()
+    server.communicate(b"".join(frame(m) for m in init() + bye()), timeout=60)
+    if server.returncode != 0:
+        print("FAIL closed-output: exit status %d, not 0" % server.returncode)
+        return False
+    return True
+
+
 def main():
     if SERVER == "--seeds":
         write_seeds(sys.argv[2])
@@ -287,6 +310,7 @@ def main():
     wanted = set(sys.argv[2:])
     results = [run_case(n, *c) for n, c in CASES.items() if not wanted or n in wanted]
     results += [run_completion(*c) for c in COMPLETIONS if not wanted or "completion-" + c[0] in wanted]
+    results += [run_closed_output()] if not wanted or "closed-output" in wanted else []
     print("%d of %d conversations as expected" % (sum(results), len(results)))
     return 0 if all(results) else 1
 
