@@ -49,7 +49,7 @@ web_page() {
 }
 
 package() {  # release build folder
-  local dir=$1 deb depends root program dialect file
+  local dir=$1 deb depends root program dialect kind file
   if ! grep -qx 'DEBIAN_HARDENING:BOOL=ON' "$dir/CMakeCache.txt"; then
     echo "$dir is not built with DEBIAN_HARDENING=ON" >&2
     return 1
@@ -69,7 +69,9 @@ package() {  # release build folder
   dpkg -x "$deb" "$root"
   local programs=() files=(share/doc/toy-interpreters/copyright share/doc/toy-interpreters/changelog.Debian.gz)
   for dialect in linedialect semicolondialect; do
-    files+=("share/vim/vimfiles/syntax/$dialect.vim" "share/vim/vimfiles/ftdetect/$dialect.vim")
+    for kind in syntax ftdetect compiler; do
+      files+=("share/vim/vimfiles/$kind/$dialect.vim")
+    done
   done
   for program in line-interpreter semicolon-interpreter semicolon-interpreter-core; do
     files+=("bin/$program" "share/man/man1/$program.1.gz")

@@ -21,6 +21,7 @@
 #include "Lexer/libs/canvas.hpp"
 #include "Lexer/libs/library.hpp"
 #include "Parser/parser.hpp"
+#include "Checker/check.hpp"
 #include "console.hpp"
 #include "diagnostics.hpp"
 #include "source_text.hpp"
@@ -143,6 +144,7 @@ int run_input(std::string_view bytes) {
   }
   reset_canvas();
   lex_and_run(lexer, strings, context, bytes);
+  line::check("prog.a");  // gives its findings and throws nothing
   console::flush();
   return 0;
 }

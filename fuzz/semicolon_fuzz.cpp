@@ -2,7 +2,7 @@
 // KEYWORD_SET names (full_keyword_set or core_keyword_set): standard input
 // empty, standard output thrown away. Every input is lexed twice, reading
 // its segments through the 64-byte masks and by search, and both results
-// must be the same.
+// must be the same, and a check of it must give its findings.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "check.hpp"
 #include "console.hpp"
 #include "diagnostics.hpp"
 #include "import_func.hpp"
@@ -92,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (masks.result) {
     semicolon::parser(masks.result->lexems, KEYWORD_SET::dictionary, masks.result->variables);
   }
+  // A check of the same text gives its findings and throws nothing.
+  semicolon::check(dialect, "input", [&bytes = source](const std::string&) { return bytes; });
   console::flush();
   return 0;
 }

@@ -22,9 +22,16 @@ class Prediction {
   bool position(std::size_t i) const;
 
  private:
-  bool has_value_slot(std::string_view name) const {
+  // Why LOG of `name` finds no value slot; empty when it finds one.
+  std::string no_value_slot(std::string_view name) const {
     const auto entry = program_.variables.find(name);
-    return entry != program_.variables.end() && entry->second.has_value();
+    if (entry != program_.variables.end() && entry->second) {
+      return {};
+    }
+    std::string why = "'";
+    why += name;
+    why += entry == program_.variables.end() ? "' names no variable" : "' is a plus-pair entry, which has no value";
+    return why;
   }
   void report(const Token& token, std::string_view subject, const std::string& reason) const {
     found_.report(Position{program_.lexems.file, token.line, token.column}, subject, reason);
@@ -62,8 +69,9 @@ bool Prediction::position(std::size_t i) const {
 bool Prediction::acted_on(const Token& command, const Token& value) const {
   const std::string name(value.text);
   if (command.role == Role::log) {
-    if (value.kind == Kind::undefined && !has_value_slot(value.text)) {
-      report(command, command.text, "'" + name + "' names no variable with a value: " + not_exist(name) + " and the walk stops");
+    const std::string why = value.kind == Kind::undefined ? no_value_slot(value.text) : "";
+    if (!why.empty()) {
+      report(command, command.text, why + ": " + not_exist(name) + " and the walk stops");
       return false;
     }
     return true;

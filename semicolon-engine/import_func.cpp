@@ -131,10 +131,11 @@ class Lexing {
 
   Outcome process(const Segment& segment);
   LexResult take() { return std::move(result_); }
-  // The statement being lexed, when lines are counted.
-  Stop stop() const { return Stop{line_, column_, std::string(command_word_)}; }
+  // The statement of `segment`, the one being lexed, when lines are counted.
+  Stop stop(const Segment& segment) const { return Stop{line_, column_, std::string(command_word(segment))}; }
 
  private:
+  static std::string_view command_word(const Segment& segment) { return text::left_trim(segment.words.word[0]); }
   // An empty command word, or one that begins with "#", makes no command
   // token in the full set, and no message.
   bool passed_over(std::string_view command_word) const {
@@ -154,7 +155,6 @@ class Lexing {
   Diagnostics& diagnostics_;
   std::uint32_t line_ = 0;     // the line of the statement being lexed, when counted
   std::uint32_t column_ = 0;   // and its column
-  std::string_view command_word_;
   // Reused from segment to segment: most statements then allocate nothing.
   std::string value_;
   std::string scratch_;
@@ -264,8 +264,7 @@ void Lexing::plus_pair(const Words& words) {
 
 Lexing::Outcome Lexing::process(const Segment& segment) {
   const Words& words = segment.words;
-  const std::string_view command_word = text::left_trim(words.word[0]);
-  command_word_ = command_word;
+  const std::string_view command_word = Lexing::command_word(segment);
   if (counting_lines_) {  // a statement begins at its first character that is not white space
     const LineCounter::Place place = lines_.place_at(text::left_trim(segment.text).data());
     line_ = place.line;
@@ -312,7 +311,7 @@ std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<cons
       outcome = lexing.process(segment);
     } catch (const LexError&) {
       if (stop != nullptr) {
-        *stop = lexing.stop();
+        *stop = lexing.stop(segment);
       }
       throw;
     }
@@ -321,7 +320,7 @@ std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<cons
         return lexing.take();
       case Lexing::Outcome::rejected:
         if (stop != nullptr) {
-          *stop = lexing.stop();
+          *stop = lexing.stop(segment);
         }
         return std::nullopt;
       case Lexing::Outcome::go_on:

@@ -56,9 +56,12 @@ std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view sourc
 // failure that the walk keeps silent goes to `diagnostics`.
 void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables, Diagnostics& diagnostics);
 
-// The value token that command token i acts on: the token right after it,
-// when that is a value token; none otherwise.
-const Token* value_for(const TokenList& lexems, std::size_t i);
+// The value token that command token i acts on: a command acts only on the
+// token right after it, when that is a value token.
+inline const Token* value_for(const TokenList& lexems, std::size_t i) {
+  const auto& tokens = lexems.tokens;
+  return i + 1 < tokens.size() && tokens[i + 1].kind != Kind::command ? &tokens[i + 1] : nullptr;
+}
 void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& variables);
 
 }  // namespace semicolon

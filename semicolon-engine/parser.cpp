@@ -164,12 +164,6 @@ void Executor::remove(const Token& value) {
 
 }  // namespace
 
-// A command acts only on the value token right after it.
-const Token* value_for(const TokenList& lexems, std::size_t i) {
-  const auto& tokens = lexems.tokens;
-  return i + 1 < tokens.size() && tokens[i + 1].kind != Kind::command ? &tokens[i + 1] : nullptr;
-}
-
 void parser(const TokenList& lexems, const Dictionary& /*dictionary*/, Variables& variables, Diagnostics& diagnostics) {
   Executor executor(lexems, variables, diagnostics);
   for (std::size_t i = 0; i < lexems.tokens.size(); ++i) {

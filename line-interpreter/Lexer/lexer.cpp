@@ -197,17 +197,15 @@ class Run {
 
   std::optional<LexResult> lex(const Lines& strings) {
     Outcome outcome = Outcome::no_program;
-    std::string_view last;
     strings.for_each([&](std::string_view line) {
-      last = line;
       outcome = lex_line(line);
+      if (outcome == Outcome::no_program) {
+        note_stop(line);
+      }
       return outcome == Outcome::next;
     });
     if (outcome != Outcome::end) {
       context_.ran_out = outcome == Outcome::next;
-      if (outcome == Outcome::no_program) {
-        context_.stopped = RunContext::Stop{last, std::string(command_)};
-      }
       return std::nullopt;
     }
     store_pending();
@@ -221,14 +219,21 @@ class Run {
     if (line.empty() || line.front() == '#') {
       return Outcome::next;
     }
-    command_ = text::left_trim(first_word(line, scratch_));
-    if (!needs_more_words(command_)) {
+    const std::string_view command = command_of(line);
+    if (!needs_more_words(command)) {
       static const LineWords first_word_only;
-      return lex_reporting(line, first_word_only, command_);
+      return lex_reporting(line, first_word_only, command);
     }
     LineWords cut;
     cut_words(line, cut.words.size(), cut);
     return lex_reporting(line, cut, text::left_trim(cut.words[0]));
+  }
+
+  std::string_view command_of(std::string_view line) { return text::left_trim(first_word(line, scratch_)); }
+
+  // Out of the loop's way: the loop stays as short as it was.
+  [[gnu::cold, gnu::noinline]] void note_stop(std::string_view line) {
+    context_.stopped = RunContext::Stop{line, std::string(command_of(line))};
   }
 
   // A failing line fails the run and every run around it; the innermost
@@ -411,7 +416,6 @@ class Run {
   bool recording_ = false;
   std::optional<std::uint64_t> recorded_generation_;
   std::string scratch_;  // the first word of a line, when it is no slice
-  std::string_view command_;  // of the line being lexed
   struct Pending {
     Variables::Name name;
     Value value;

@@ -15,6 +15,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(REPOSITORY, "tests", "e2e"))
+from faults import finish  # noqa: E402
 from program_args import read_programs  # noqa: E402
 
 LINE, FULL, CORE = "line-interpreter", "semicolon-interpreter", "semicolon-interpreter-core"
@@ -92,7 +93,7 @@ END;
         "prog.semi:4:1: warning: DELETE: 'nmae' names no variable: prints 'Variable nmae not exist!'",
         "prog.semi:5:1: warning: DELETE: a number names no variable, so it does nothing",
         "prog.semi:6:1: warning: LOG: no value follows, so it does nothing",
-        "prog.semi:7:10: warning: LOG: 'nmae' names no variable with a value: prints 'Variable nmae not exist!' and the walk stops",
+        "prog.semi:7:10: warning: LOG: 'nmae' names no variable: prints 'Variable nmae not exist!' and the walk stops",
     ], ["Ann", "Variable nmae not exist!", "é", "Variable nmae not exist!"], None),
     ("a plus-pair entry has no value slot", FULL, {"prog.semi": """\
 _str p equ 1;
@@ -101,7 +102,7 @@ FUNC p + q;
 LOG p+q;
 END;
 """}, [
-        "prog.semi:4:1: warning: LOG: 'p+q' names no variable with a value: prints 'Variable p+q not exist!' and the walk stops",
+        "prog.semi:4:1: warning: LOG: 'p+q' is a plus-pair entry, which has no value: prints 'Variable p+q not exist!' and the walk stops",
     ], ["123", "Variable p+q not exist!"], None),
     ("a misspelt keyword", f"{FULL} {CORE}", {"prog.semi": """\
 LOG "a";
@@ -187,10 +188,7 @@ def main():
             check_case(programs, name, program, files, findings, stdout, stderr_lacks, faults)
     check_examples(programs, faults)
     check_usage(programs, faults)
-    for fault in faults:
-        print("FAIL", fault)
-    print(f"{len(CASES)} scripts with mistakes, {len(faults)} faults")
-    return 1 if faults else 0
+    return finish(faults, f"{len(CASES)} scripts with mistakes")
 
 
 if __name__ == "__main__":
