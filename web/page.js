@@ -590,8 +590,11 @@ function setUp() {
     renderFiles(files);
     check();
   }, edited: () => check()});
+  // Files too large for the editor are not checked either: their marks
+  // would not show, and a check of many megabytes beside their run slows it.
   const checker = new Checker(`worker.js${window.location.search}`,
-    () => ({program: $('program').value, main: files.mainFile.name, files: files.contents()}),
+    () => (files.files.every((file) => file.state)
+      ? {program: $('program').value, main: files.mainFile.name, files: files.contents()} : null),
     (reports) => files.showReports(reports));
   const check = () => checker.schedule();
   const chooseProgram = (program) => {

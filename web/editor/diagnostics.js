@@ -48,8 +48,8 @@ export function diagnosticsFor(doc, reports, name) {
 
 // Runs the checks in its worker, one at a time: edits during a check ask for
 // one more, with the files as they are when it starts. `files()` gives
-// {program, main, files} of the moment; `received(reports)` hears each
-// finished check.
+// {program, main, files} of the moment, or null when there is nothing to
+// check; `received(reports)` hears each finished check.
 export class Checker {
   constructor(workerUrl, files, received) {
     this.workerUrl = workerUrl;
@@ -90,7 +90,12 @@ export class Checker {
       this.again = true;
       return;
     }
-    const {program, main, files} = this.files();
+    const job = this.files();
+    if (!job) {
+      this.finish([]);
+      return;
+    }
+    const {program, main, files} = job;
     this.busy = true;
     this.output = '';
     this.giveUp = setTimeout(() => {
