@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need (as root), or
 # prints the one command to run; then the npm packages of the web page's
-# editor, of the TextMate grammar test and of the web page's test, from their
-# committed lock files.
+# editor, of the VS Code extension, of the TextMate grammar test and of the
+# web page's test, from their committed lock files.
 # `tools/deps.sh build` installs only what building the programs needs,
 # `tools/deps.sh web` only what building the web page needs.
 set -euo pipefail
@@ -17,7 +17,7 @@ web_packages=(emscripten node-acorn xz-utils)
   clang-14 libclang-rt-14-dev python3 libgtest-dev
   xvfb time
   openbox fluxbox metacity wmctrl x11-utils
-  dpkg-dev groff-base vim lintian
+  dpkg-dev groff-base vim neovim lintian
 )
 # `tools/deps.sh report` adds what bench/report.py draws its plot with, and
 # the Lua it compares line-interpreter with.
@@ -53,6 +53,11 @@ editors_test=$(cd "$(dirname "$0")/../tests/editors" && pwd)
 if [ ! "$editors_test/node_modules/.package-lock.json" -nt "$editors_test/package-lock.json" ]; then
   npm ci --prefix "$editors_test" --no-audit --no-fund --loglevel=error >/dev/null ||
     echo "warning: npm ci in tests/editors failed; the TextMate grammar test will be skipped" >&2
+fi
+vscode_extension=$(cd "$(dirname "$0")/../editors/vscode" && pwd)
+if [ ! "$vscode_extension/node_modules/.package-lock.json" -nt "$vscode_extension/package-lock.json" ]; then
+  npm ci --prefix "$vscode_extension" --omit=dev --no-audit --no-fund --loglevel=error >/dev/null ||
+    echo "warning: npm ci in editors/vscode failed; the VS Code extension test will be skipped" >&2
 fi
 web_test=$(cd "$(dirname "$0")/../tests/web" && pwd)
 if [ ! "$web_test/node_modules/.package-lock.json" -nt "$web_test/package-lock.json" ]; then

@@ -2,8 +2,10 @@
 // of program, example and the file that runs, Run and Stop, the input box,
 // the output pane, the canvas and links to share. The programs run in a
 // worker (worker.js), so that the page stays responsive; Stop ends a run by
-// ending that worker and starting another.
+// ending that worker and starting another. A second worker checks the
+// files as they are edited (editor/diagnostics.js).
 import {editorState, editorView, renamedState} from './editor/editor.js';
+import {Checker, showReports} from './editor/diagnostics.js';
 
 const LINES_SHOWN = 10000;
 const ACTIVE = ['running', 'waiting', 'canvas'];
@@ -348,16 +350,20 @@ function nameRefused(name, others) {
 // reads them as the console would; a file too large for the editor keeps
 // only them.
 class FileSet {
-  constructor(view, {run, changed}) {
+  constructor(view, {run, changed, edited}) {
     this.view = view;
-    this.hooks = {run, changed};
+    this.hooks = {run, changed, edited};
+    this.reports = [];
     this.files = [];
     this.current = -1;
     this.main = -1;
   }
 
   stateFor(file, text) {
-    return editorState(text, file.name, {run: this.hooks.run, changed: () => { file.bytes = null; }});
+    return editorState(text, file.name, {run: this.hooks.run, changed: () => {
+      file.bytes = null;
+      this.hooks.edited();
+    }});
   }
 
   // Adds a file, or replaces the one of that name; gives its index.
@@ -385,6 +391,7 @@ class FileSet {
     });
     this.files = [];
     this.current = -1;
+    this.reports = [];
     for (const entry of entries) {
       this.put(entry.name, entry);
     }
@@ -409,6 +416,7 @@ class FileSet {
     const file = this.files[index];
     if (file.state) {
       this.view.setState(file.state);
+      showReports(this.view, this.reports, file.name);
     }
     $('editor').hidden = !file.state;
     $('large-script').hidden = !!file.state;
@@ -459,6 +467,15 @@ class FileSet {
   }
 
   // Every file as the bytes the program reads.
+  // The last check's reports, marked on the file shown.
+  showReports(reports) {
+    this.reports = reports;
+    const file = this.files[this.current];
+    if (file && file.state) {
+      showReports(this.view, reports, file.name);
+    }
+  }
+
   contents() {
     this.keepEdits();
     return this.files.map((file) => ({name: file.name, bytes: file.bytes || encoder.encode(file.state.doc.toString())}));
@@ -569,10 +586,21 @@ function setUp() {
   const output = new OutputPane($('output'), $('trimmed'));
   const runner = new Runner(output);
   const view = editorView($('editor'));
-  const files = new FileSet(view, {run: () => run(), changed: () => renderFiles(files)});
+  const files = new FileSet(view, {run: () => run(), changed: () => {
+    renderFiles(files);
+    check();
+  }, edited: () => check()});
+  // Files too large for the editor are not checked either: their marks
+  // would not show, and a check of many megabytes beside their run slows it.
+  const checker = new Checker(`worker.js${window.location.search}`,
+    () => (files.files.every((file) => file.state)
+      ? {program: $('program').value, main: files.mainFile.name, files: files.contents()} : null),
+    (reports) => files.showReports(reports));
+  const check = () => checker.schedule();
   const chooseProgram = (program) => {
     $('program').value = program;
     runner.send({type: 'load', program});
+    check();
   };
   // The files, the one that runs, the program and the input all at once:
   // from an example, a shared link or the page's tests.
@@ -611,6 +639,7 @@ function setUp() {
       $('name').value = main.name;
     }
     runner.send({type: 'load', program});
+    check();
   });
   $('example').addEventListener('change', () => {
     const name = $('example').value;
@@ -621,6 +650,7 @@ function setUp() {
   $('main').addEventListener('change', () => {
     files.main = Number($('main').value);
     renderFiles(files);
+    check();
   });
   $('name').addEventListener('change', () => {
     const why = files.rename(files.current, $('name').value);
@@ -700,7 +730,7 @@ function setUp() {
   const restored = window.location.hash.startsWith(SHARED) ? sharedSetup(window.location.hash).then(load)
     .catch((error) => { $('file-note').textContent = `The shared link could not be read: ${error}`; })
     : Promise.resolve();
-  window.toyPage = {output, runner, files, load, ready: Promise.all([ready, restored])};
+  window.toyPage = {output, runner, checker, files, load, ready: Promise.all([ready, restored])};
 }
 
 setUp();

@@ -3,7 +3,9 @@
 // is left for the next. The page stops a run by ending this worker.
 //
 // From the page:  {type: 'load', program}  compile it ahead of its first run
-//                 {type: 'run', program, main, files: [{name, bytes}], input}
+//                 {type: 'run', program, main, files: [{name, bytes}], input,
+//                  options, endOfInput}  options go before main; endOfInput
+//                                        fails every read past input
 //                 {type: 'input', line}   a line typed while the run waits
 //                 {type: 'end-of-input'}  reads fail from now on
 //                 {type: 'canvas-closed'} the user closed the canvas
@@ -186,12 +188,12 @@ function argumentVector(instance, args) {
 
 async function run(message) {
   input.chunks = [];
-  input.ended = false;
+  input.ended = !!message.endOfInput;
   input.add(encoder.encode(message.input));
   const module = await load(message.program);
   const instance = await self[factories[message.program]](moduleArguments(module));
   writeFiles(instance.FS, message.files);
-  const args = [message.program, message.main];
+  const args = [message.program, ...(message.options || []), message.main];
   let status;
   try {
     const argv = argumentVector(instance, args);

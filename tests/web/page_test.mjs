@@ -418,6 +418,82 @@ async function playgroundChecks(page) {
   });
 }
 
+// The marks of the page's check on the editor: the lines they are on and,
+// for each, the message that hovering its gutter marker shows.
+async function lintMarks(page) {
+  return page.$$eval('.cm-lintRange', (ranges) => ranges.map((range) => {
+    const line = range.closest('.cm-line');
+    return [...line.parentNode.children].indexOf(line) + 1;
+  }));
+}
+
+async function lintMessage(page) {
+  await page.hover('.cm-lint-marker');
+  await page.waitForSelector('.cm-tooltip-lint', {timeout: 5000});
+  const message = await page.$eval('.cm-tooltip-lint', (e) => e.textContent);
+  await page.mouse.move(0, 0);
+  return message;
+}
+
+// Waits for the checks that the last change asked for, and gives the lines
+// of the marks they left.
+async function checkedMarks(page, since) {
+  await page.waitForFunction((since) => {
+    const checker = window.toyPage.checker;
+    return checker.finished > since && checker.idle;
+  }, {timeout: 20000, polling: 50}, since);
+  return lintMarks(page);
+}
+
+const checksDone = (page) => page.evaluate(() => window.toyPage.checker.finished);
+
+async function diagnosticsChecks(page) {
+  await check(page, 'diagnostics: mistakes typed are marked on their lines with their messages, and a mark goes ' +
+      'once its mistake is mended', async () => {
+    await fill(page, 'line-interpreter', 'prog.a', 'log("ok")\n', '');
+    let since = await checksDone(page);
+    await typeInEditor(page, 'log(nobody)\nlog(nor)\nend\n');
+    const typed = await page.$eval('.cm-content', (e) => e.innerText);
+    expect(typed.includes('log(nobody)\nlog(nor)\nend'), `typing was lost: ${JSON.stringify(typed)}`);
+    let lines = await checkedMarks(page, since);
+    expect(JSON.stringify(lines) === '[2,3]', `marks on lines ${JSON.stringify(lines)}, not 2 and 3`);
+    const message = await lintMessage(page);
+    expect(message.includes('nobody'), `message ${JSON.stringify(message)}`);
+    // nobody becomes a text: the mark of line 2 stays until a check finds it mended.
+    since = await checksDone(page);
+    await page.evaluate(() => {
+      const view = window.toyPage.files.view;
+      const from = view.state.doc.line(2).from;
+      view.dispatch({changes: {from: from + 4, to: from + 10, insert: '"x"'}});
+    });
+    lines = await checkedMarks(page, since);
+    expect(JSON.stringify(lines) === '[3]', `marks on lines ${JSON.stringify(lines)} once line 2 is mended`);
+  });
+
+  await check(page, 'diagnostics: a mistake in an included file is marked in that file, and its _include line ' +
+      'in the one that runs', async () => {
+    const since = await checksDone(page);
+    await load(page, {program: 'line-interpreter', main: 'prog.a', files: [
+      {name: 'prog.a', text: '_include(lib.a)\nlog("ok")\nend\n'},
+      {name: 'lib.a', text: '_str fine equ 1\nlgo("typo")\n'}]});
+    const shown = await checkedMarks(page, since);
+    expect(JSON.stringify(shown) === '[1]', `marks in prog.a on lines ${JSON.stringify(shown)}, not 1`);
+    await page.evaluate(() => window.toyPage.files.show(1));
+    const lines = await lintMarks(page);
+    expect(JSON.stringify(lines) === '[2]', `marks in lib.a on lines ${JSON.stringify(lines)}, not 2`);
+  });
+
+  await check(page, 'diagnostics: each semicolon program checks with its own keyword set', async () => {
+    const script = 'LOG "ok";\nINPUT x;\nEND;\n';
+    for (const [program, wanted] of [['semicolon-interpreter-core', '[2]'], ['semicolon-interpreter', '[]']]) {
+      const since = await checksDone(page);
+      await fill(page, program, 'prog.semi', script, '');
+      const lines = await checkedMarks(page, since);
+      expect(JSON.stringify(lines) === wanted, `${program}: marks on lines ${JSON.stringify(lines)}, not ${wanted}`);
+    }
+  });
+}
+
 async function pageChecks(page) {
   await check(page, 'canvas: an example draws black one-pixel lines on white, and the statements after the loop run ' +
       'once the close button is pressed', async () => {
@@ -567,6 +643,7 @@ try {
     }
   }
   await pageChecks(page);
+  await diagnosticsChecks(page);
   await fileChecks(page);
   await playgroundChecks(page);
 } finally {
