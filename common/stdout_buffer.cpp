@@ -15,6 +15,7 @@
 #include "web_console.hpp"
 #else
 #include <pthread.h>
+#include <sys/time.h>
 #include <time.h>
 
 #include <chrono>
@@ -91,10 +92,11 @@ void write_all(std::string_view data) {
 }
 
 constexpr std::array ending_signals{SIGINT, SIGTERM, SIGHUP};
+constexpr int tick_signal = SIGALRM;
 constexpr auto longest_wait = std::chrono::milliseconds(100);
 constexpr int handler_patience_ms = 1000;  // for a write that a stalled reader holds up
 
-// While a thread has the turn, the handler must not run on it: it would
+// While a thread has the turn, a handler must not run on it: it would
 // write the same lines again, not knowing how far the interrupted write had
 // got. It runs on another thread, or on this one when the turn is over.
 class SignalsHeld {
@@ -105,6 +107,7 @@ class SignalsHeld {
     for (const int signal : ending_signals) {
       sigaddset(&set, signal);
     }
+    sigaddset(&set, tick_signal);
     pthread_sigmask(SIG_BLOCK, &set, &before_);
   }
   ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -193,9 +196,26 @@ void write_ended(Buffer& b, bool restart, std::string_view through = {}) {
 // the end.
 void start_delivery(Buffer&) {}
 #else
-// The helper thread: writes out the lines that the printing thread has
-// not, at most a tenth of a second after they end. A tick costs nothing
-// next to the run, where waking on each line would cost every print.
+// The tick: a timer signal, every tenth of a second, writes out the lines
+// that the printing thread has not. A timer costs the start of a run less
+// than a helper thread (semi-startup row), and a tick nothing next to the
+// run, where waking on each line would cost every print. The ending
+// signals wait while it writes, and a tick that finds a turn taken leaves
+// the lines to its holder.
+void on_tick(int) {
+  const int saved_errno = errno;
+  Buffer& b = buffer;
+  if (!b.writing.test_and_set(std::memory_order_acquire)) {
+    const std::size_t ended = b.ended.load(std::memory_order_acquire);
+    write_all({b.bytes.data() + b.written, ended - b.written});
+    b.written = ended;
+    b.writing.clear(std::memory_order_release);
+  }
+  errno = saved_errno;
+}
+
+// The helper thread, where the timer's signal is the program's or a
+// library's already.
 [[noreturn]] void deliver_waiting_lines() {
   for (;;) {
     std::this_thread::sleep_for(longest_wait);
@@ -203,14 +223,33 @@ void start_delivery(Buffer&) {}
   }
 }
 
+bool start_ticks() {
+  struct sigaction current {};
+  if (sigaction(tick_signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
+    return false;
+  }
+  struct sigaction action {};
+  action.sa_handler = on_tick;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : ending_signals) {
+    sigaddset(&action.sa_mask, signal);
+  }
+  const timeval tick{0, std::chrono::microseconds(longest_wait).count()};
+  const itimerval timer{tick, tick};
+  return sigaction(tick_signal, &action, nullptr) == 0 && setitimer(ITIMER_REAL, &timer, nullptr) == 0;
+}
+
 // Set up with the first line printed into a file or a pipe: a run that
 // prints nothing pays for none of it.
 void start_delivery(Buffer& b) {
   handle_ending_signals();
-  try {
-    std::thread(deliver_waiting_lines).detach();
-  } catch (const std::system_error&) {
-    // No helper: lines then wait for a full block, a read or the end.
+  if (!start_ticks()) {
+    try {
+      std::thread(deliver_waiting_lines).detach();
+    } catch (const std::system_error&) {
+      // No helper: lines then wait for a full block, a read or the end.
+    }
   }
   b.delivering = true;
 }

@@ -3,8 +3,9 @@
 // written in large blocks, but none waits much longer than a tenth of a
 // second, and what was printed is still written out when SIGINT, SIGTERM or
 // SIGHUP ends the program, which then ends by that signal as it would have.
-// Only the thread that prints appends; a helper thread and the signal
-// handler write out only lines that have ended.
+// Only the thread that prints appends; the timer's signal (SIGALRM, or a
+// helper thread where that signal is taken) and the ending signals' handler
+// write out only lines that have ended.
 #pragma once
 
 #include <cstddef>
