@@ -189,7 +189,7 @@ void Executor::walk() {
 void Executor::run_statement(const Statement& statement) {
   Frame& frame = frames_.back();
   const WalkContext walk{context_,          frame.variables(), frame.code->user_functions, frame.code->used_libs,
-                         frame.any_library, context_.diagnostics.wanted()};
+                         frame.any_library, reporting_};
   for (const BuiltinHandler& builtin : builtins) {
     if (builtin.word == statement.word) {
       builtin.handler(walk, statement);

@@ -14,7 +14,8 @@ struct WalkContext;
 
 class Executor {
  public:
-  Executor(RunContext& context, Lexer& lexer) : context_(context), lexer_(lexer) {}
+  Executor(RunContext& context, Lexer& lexer)
+      : context_(context), lexer_(lexer), reporting_(context.diagnostics.wanted()) {}
 
   // Walks the top-level lex result. Never throws for a failing statement (a
   // Failure); anything else, such as running out of memory or the host's
@@ -58,6 +59,7 @@ class Executor {
 
   RunContext& context_;
   Lexer& lexer_;
+  const bool reporting_;  // whether -W reports are wanted, asked once for the run
   // The top frame is the walk going on; the first is the program's own.
   std::vector<Frame> frames_;
   // Entries move as it grows: none is held across a walk.
