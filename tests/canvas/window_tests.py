@@ -442,9 +442,13 @@ def hidden_until_loop(ctx):
     run = ctx.run('_str x equ a\nuse(canvas)\ncanvas.create-line(0, 0, 10, 10)\nlog("waiting")\ninput(x)\nend\n',
                   stdin=subprocess.PIPE)
     window = run.window(mapped=False)
-    info = ctx.info(window)
+    check(run.printed_so_far(1) == ["waiting"], "no prompt before the input")
+    # The window's requests reach the server one by one after it is made:
+    # the title may land a moment after the window is found.
+    info = info_when(ctx, window, lambda i: None if i["title"] == "line-interpreter" else f"title {i['title']!r}",
+                     "the window's title")
     check(info["mapped"] == "0", "the window shows before any loop")
-    check((info["size"], info["title"]) == ("100 100", "line-interpreter"), f"window {info}")
+    check(info["size"] == "100 100", f"window {info}")
     # finish() closes standard input: the input fails and the run ends without waiting for the user.
     expect_ended(run, ["waiting"])
 
