@@ -6,17 +6,42 @@
 
 namespace check {
 
+namespace {
+
+// A key that names a file's line, and one that names a whole finding: the
+// collector looks both up in constant time, so a check costs no more than
+// linear time in its findings.
+std::string line_key(std::string_view file, std::size_t line) {
+  std::string key(file);
+  key += '\0';
+  key += std::to_string(line);
+  return key;
+}
+
+std::string finding_key(const Finding& finding) {
+  std::string key = line_key(finding.file, finding.line);
+  key += '\0';
+  key += std::to_string(finding.column);
+  key += '\0';
+  key += finding.subject;
+  key += '\0';
+  key += finding.reason;
+  return key;
+}
+
+}  // namespace
+
 void Collector::report(const Position& where, std::string_view subject, std::string_view reason) {
   Finding finding{where.file.empty() ? fallback_file_ : std::string(where.file), std::max<std::size_t>(where.line, 1),
                   std::max<std::size_t>(where.column, 1), std::string(subject), std::string(reason)};
-  if (std::find(findings_.begin(), findings_.end(), finding) == findings_.end()) {
+  if (seen_.insert(finding_key(finding)).second) {
+    lines_.insert(line_key(finding.file, finding.line));
     findings_.push_back(std::move(finding));
   }
 }
 
 bool Collector::has_line(std::string_view file, std::size_t line) const {
-  return std::any_of(findings_.begin(), findings_.end(),
-                     [&](const Finding& finding) { return finding.file == file && finding.line == line; });
+  return lines_.contains(line_key(file, line));
 }
 
 std::string format(const Finding& finding) {

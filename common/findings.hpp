@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,8 @@ class Collector final : public Diagnostics {
  private:
   std::string fallback_file_;
   std::vector<Finding> findings_;
+  std::unordered_set<std::string> seen_;   // every finding, as finding_key names it
+  std::unordered_set<std::string> lines_;  // the lines that hold one
 };
 
 // "FILE:LINE:COLUMN: warning: SUBJECT: REASON"
