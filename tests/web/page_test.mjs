@@ -623,8 +623,9 @@ async function pageChecks(page) {
     expect(shown === 10000, `${shown} lines on screen`);
     // A loaded machine stretches every task and the run alike: the bound
     // grows with the run, so that only a page that stops for a part of it
-    // fails.
-    const bound = Math.max(1000, took / 20);
+    // fails (unloaded, the longest task is 2 to 4 % of the run; a page that
+    // took the output in one task would stop for a third of it or more).
+    const bound = Math.max(1000, took / 10);
     expect(longest < bound, `the page froze for ${Math.round(longest)} ms in one task, of ${took} ms in all`);
     console.log(`a million lines: ${took} ms from Run to the exit status, the program's time line ` +
       `${all[1000000]} s, longest task ${Math.round(longest)} ms`);
