@@ -96,9 +96,13 @@ def timed_open(server, uri, text):
     start = time.perf_counter()
     server.send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
                  "params": {"textDocument": {"uri": uri, "languageId": "", "version": 1, "text": text}}})
-    server.published(uri)
+    shown = server.published(uri)["params"]["diagnostics"]
     elapsed = time.perf_counter() - start
     server.send({"jsonrpc": "2.0", "method": "textDocument/didClose", "params": {"textDocument": {"uri": uri}}})
+    if shown:
+        # Its diagnostics are cleared on closing: that message is read here,
+        # or the next open would take it for its own.
+        server.published(uri)
     return elapsed
 
 
