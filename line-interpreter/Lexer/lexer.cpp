@@ -181,7 +181,11 @@ class KnownWords {
     const auto number = words_.find(word);
     return number && added_.contains(*number) ? *number : no_word;
   }
-  void add(std::string_view word) { added_.insert(words_.intern(word)); }
+  WordId add(std::string_view word) {
+    const WordId number = words_.intern(word);
+    added_.insert(number);
+    return number;
+  }
 
  private:
   Words& words_;
@@ -398,18 +402,17 @@ class Run {
       throw LexError("a function needs a name");
     }
     RecordingState& state = context_.recording;
-    state.func_name = cut.words[1];
+    state.function = known_.add(cut.words[1]);
     state.commands = std::make_shared<Recording>();
     ++state.generation;
     recording_ = true;
-    known_.add(cut.words[1]);
   }
 
   void record(std::string_view line) {
     RecordingState& state = context_.recording;
     if (!recorded_generation_ || *recorded_generation_ != state.generation) {
       // First line into this list from this run: the table maps the name to it.
-      result_.user_functions.insert_or_assign(state.func_name, state.commands);
+      result_.user_functions.insert_or_assign(state.function, state.commands);
       recorded_generation_ = state.generation;
     }
     state.commands->lines.push_back(line);

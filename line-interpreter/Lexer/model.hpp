@@ -11,7 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "name_map.hpp"
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "statements.hpp"
 #include "variables.hpp"
 #include "words.hpp"
@@ -68,7 +69,8 @@ struct Recording {
   Lines lines;
 };
 using RecordedLines = std::shared_ptr<Recording>;
-using UserFunctions = NameMap<RecordedLines>;
+// By the number of the function's name among the run's words.
+using UserFunctions = boost::unordered_flat_map<WordId, RecordedLines>;
 using LibrarySwitches = std::vector<bool>;
 
 // What lexing a list of lines gives.
@@ -85,7 +87,7 @@ struct LexResult {
 // every `func` line, so that a run can tell whether the list it last
 // recorded into is still current.
 struct RecordingState {
-  std::string func_name;
+  WordId function = no_word;
   RecordedLines commands;
   std::uint64_t generation = 0;
 };

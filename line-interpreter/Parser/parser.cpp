@@ -197,7 +197,7 @@ void Executor::run_statement(const Statement& statement) {
   }
   dispatch_to_libraries(walk, statement);
   if (!walk.usr_funcs.empty()) {
-    if (const auto function = walk.usr_funcs.find(context_.words.text(statement.word)); function != walk.usr_funcs.end()) {
+    if (const auto function = walk.usr_funcs.find(statement.word); function != walk.usr_funcs.end()) {
       call(statement, function->second);  // last: the call may move the frames
     }
   }
@@ -248,7 +248,7 @@ void Executor::call(const Statement& statement, const RecordedLines& body) {
 // of the body's variables, and the recording state that lexing leaves.
 void Executor::call_lexed(const LexedBody& lexed) {
   RecordingState& state = context_.recording;
-  state.func_name = lexed.recording.func_name;
+  state.function = lexed.recording.function;
   state.commands = lexed.recording.commands;
   ++state.generation;
   frames_.emplace_back(lexed.result, nullptr).own_variables = lexed.result.variables;
