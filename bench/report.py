@@ -132,18 +132,18 @@ class Startup:
 
 
 WORK_ROWS = [
-    Work("line-log", LINE, "log", '`log("message number 0000123")`', 1.6, (1, 20), lua="print"),
-    Work("line-declare", LINE, "arith-declare", "`_int vN equ N+2*3-4//5`", 4.6, (2, 20),
+    Work("line-log", LINE, "log", '`log("message number 0000123")`', 2.7, (1, 20), lua="print"),
+    Work("line-declare", LINE, "arith-declare", "`_int vN equ N+2*3-4//5`", 5.3, (2, 20),
          expect=lambda n: [str(n - 1 + 6)], lua="assign"),
-    Work("line-call", LINE, "call-repeat", "calls of a two-line body (3 statements each)", 2.0,
+    Work("line-call", LINE, "call-repeat", "calls of a two-line body (3 statements each)", 1.7,
          expect=lambda n: ["in f", "again"] * (n // 3), statements=lambda n: n // 3 * 3, lua="call"),
-    Work("line-include", LINE, "include-one", "`_include` of one two-line file", 12.0,
+    Work("line-include", LINE, "include-one", "`_include` of one two-line file", 3.8,
          expect=lambda n: ["included"] * n),
-    Work("semi-log", SEMI, "log", '`LOG "message number 0000123";`', 1.4, (1, 12)),
-    Work("core-log", CORE, "log", '`LOG "message number 0000123";`', 1.4, (1, 12)),
-    Work("semi-declare", SEMI, "declarations", "`_str vN equ wN;`", 2.8, (2, 20),
+    Work("semi-log", SEMI, "log", '`LOG "message number 0000123";`', 1.5, (1, 12)),
+    Work("core-log", CORE, "log", '`LOG "message number 0000123";`', 1.5, (1, 12)),
+    Work("semi-declare", SEMI, "declarations", "`_str vN equ wN;`", 4.3, (2, 20),
          expect=lambda n: [f"w{n - 1}"], growth=1.15),
-    Work("core-declare", CORE, "declarations", "`_str vN equ wN;`", 2.8, (2, 20),
+    Work("core-declare", CORE, "declarations", "`_str vN equ wN;`", 4.3, (2, 20),
          expect=lambda n: [f"w{n - 1}"], growth=1.15),
 ]
 STARTUP_ROWS = [
@@ -565,7 +565,8 @@ def floor_section(work):
     return ["## The floor", "",
             "The reader that the work rows are measured against gathers its output in one buffer and writes "
             "it at once; the floor of earlier reports (`bench/c/reader.c` with `stdio`) does the same work but "
-            "writes each line through stdio. Each row's ratio to both, measured in the same rounds:", ""] + table(
+            "writes each line through stdio. Each row's ratio to both, measured in the same rounds; the targets are "
+            "ratios to the one-buffer reader, those that revision 199ccee reached on this machine:", ""] + table(
         ["row", "reader ms", "stdio reader ms", "ratio", "ratio to stdio reader", "target"], lines) + [""]
 
 
