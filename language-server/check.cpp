@@ -27,7 +27,8 @@ std::vector<Finding> shown(std::vector<check::Finding> found, const std::string&
   return findings;
 }
 
-std::vector<Finding> check_line(const std::string& path, std::string_view text, const OpenText& open) {
+std::vector<Finding> check_line(const std::string& path, std::string_view text, const OpenText& open,
+                                line::EvaluationMemo& values) {
   const std::string folder = folder_of(path);
   const source_text::Reader reader = [&](const std::string& name) {
     if (name == path) {
@@ -40,7 +41,7 @@ std::vector<Finding> check_line(const std::string& path, std::string_view text, 
     return read_included(full);
   };
   try {
-    return shown(line::check(path, reader), folder);
+    return shown(line::check(path, reader, &values), folder);
   } catch (const Failure& failure) {
     return {Finding{path, 0, failure.what()}};
   }
@@ -77,7 +78,7 @@ std::string resolved(const std::string& folder, const std::string& name) {
 }
 
 std::vector<Finding> check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
-                           const OpenText& open) {
+                           const OpenText& open, line::EvaluationMemo& values) {
   // The interpreters read a file's line ends as line feeds, and refuse
   // one that is no UTF-8 (which a protocol message never holds).
   std::string read;
@@ -91,7 +92,7 @@ std::vector<Finding> check(Language language, KeywordSet keywords, const std::st
   }
   switch (language) {
     case Language::line:
-      return check_line(path, text, open);
+      return check_line(path, text, open, values);
     case Language::semicolon:
       return check_semicolon(keywords, path, text);
     case Language::other:

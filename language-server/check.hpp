@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Lexer/evaluation_memo.hpp"
 #include "document.hpp"
 
 namespace lsp {
@@ -27,8 +28,9 @@ enum class KeywordSet { full, core };
 
 // Lexes `text`, the document at `path`; a relative include is taken against
 // the document's folder, from the editor when open there, else from disk.
+// `values` keeps the line dialect's expressions from one check to the next.
 std::vector<Finding> check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
-                           const OpenText& open);
+                           const OpenText& open, line::EvaluationMemo& values);
 
 // The folder of a path, with its final slash; empty for none.
 std::string folder_of(const std::string& path);

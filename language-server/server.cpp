@@ -247,7 +247,7 @@ void Server::did_open(json& params) {
   const std::string path = path_of(uri).value_or(uri);
   const Language language = language_named(item.value("languageId", ""), path);
   json& text = params.at("textDocument").at("text");
-  Open open{Document(std::move(text.get_ref<std::string&>()), encoding_), language, uri, path, {}, {}};
+  Open open{Document(std::move(text.get_ref<std::string&>()), encoding_), language, uri, path, {}, {}, {}};
   auto [entry, added] = documents_.insert_or_assign(uri, std::move(open));
   publish(entry->second);
   publish_including(entry->second.path);
@@ -322,7 +322,8 @@ void Server::publish(Open& open) {
                               [this, &open](const std::string& path) {
                                 open.includes.insert(path);
                                 return open_text(path);
-                              });
+                              },
+                              open.values);
   for (const Finding& finding : findings) {
     const std::string target = finding.path.empty() ? uri : uri_for(finding.path);
     by_uri[target].push_back({{"range", line_range(finding.line)},

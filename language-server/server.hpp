@@ -31,6 +31,7 @@ class Server {
     std::string path;  // of a file: URI; else the URI itself
     std::set<std::string> published;  // URIs this document's diagnostics went to
     std::set<std::string> includes;   // paths its last check read
+    line::EvaluationMemo values;      // of its line-dialect expressions, from check to check
   };
   struct Located {
     std::string path;

@@ -69,7 +69,7 @@ void Prediction::log(std::string_view value) const {
     return;
   }
   try {
-    arithmetic::evaluate(value);
+    context_.evaluate(value);
   } catch (const arithmetic::NotAnExpression& failure) {
     report(value, "log",
            "'" + shown + "' is no variable and no expression (" + failure.what() + "): prints 'Function " + shown +
@@ -111,11 +111,15 @@ std::string_view last_line(std::string_view text) {
 
 }  // namespace
 
-std::vector<check::Finding> check(const std::string& path, const source_text::Reader& reader) {
+std::vector<check::Finding> check(const std::string& path, const source_text::Reader& reader, EvaluationMemo* memo) {
   const console::Muted quiet;  // the lexer's own messages become findings
   libs::register_tables();     // their words, not their window
   check::Collector found(path);
   RunContext context(found);
+  context.memo = memo;
+  if (memo != nullptr) {
+    memo->next_round();
+  }
   context.texts.read_through(reader);
   Lexer lexer(context);
   const Lines lines = lexer.open_file(path);

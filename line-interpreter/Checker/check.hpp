@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Lexer/evaluation_memo.hpp"
 #include "findings.hpp"
 #include "source_text.hpp"
 
@@ -13,7 +14,9 @@ namespace line {
 // The findings of the script at `path`: what lexing reports, and what the
 // walk would do for certain when it reaches a statement. Files are read
 // through `reader` when there is one, from disk otherwise; throws
-// source_text::SourceError when the script itself cannot be read.
-std::vector<check::Finding> check(const std::string& path, const source_text::Reader& reader = {});
+// source_text::SourceError when the script itself cannot be read. A host
+// that checks the same script again and again passes a memo of its values.
+std::vector<check::Finding> check(const std::string& path, const source_text::Reader& reader = {},
+                                  EvaluationMemo* memo = nullptr);
 
 }  // namespace line

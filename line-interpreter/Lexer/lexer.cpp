@@ -441,7 +441,7 @@ class Run {
     }
     std::string text = text::remove_chars(initialiser, "\"");
     const bool evaluated = declaration.tag != Tag::str && text::has_non_word_char(initialiser);
-    Value value = evaluated ? Value{arithmetic::evaluate(text)} : Value{std::move(text)};
+    Value value = evaluated ? Value{context_.evaluate(text)} : Value{std::move(text)};
     store_pending();
     pending_.emplace(Pending{name, std::move(value), declaration.tag});
   }
@@ -455,7 +455,7 @@ class Run {
     }
     const std::string_view rest =
         text::left_trim(line.substr(static_cast<std::size_t>(value.data() + value.size() - line.data())));
-    if (!text::remove_chars(rest, ") ").empty()) {
+    if (rest.find_first_not_of(") ") != std::string_view::npos) {
       context_.report(line, word, "its value is the fourth word alone: '" + std::string(rest) + "' after it is dropped");
     }
   }

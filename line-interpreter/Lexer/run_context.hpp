@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console.hpp"
+#include "Lexer/evaluation_memo.hpp"
 #include "diagnostics.hpp"
 #include "model.hpp"
 #include "run_hook.hpp"
@@ -24,6 +25,7 @@ struct RunContext {
   Words words;
   Diagnostics& diagnostics;
   RunHook hook;  // none in the programs
+  EvaluationMemo* memo = nullptr;  // none in the programs
   RecordingState recording;
   std::uint64_t includes = 0;  // files included so far
   bool ran_out = false;        // the last run that found no program reached no end line
@@ -34,6 +36,10 @@ struct RunContext {
     std::string word;
   };
   std::optional<Stop> stopped;
+
+  arithmetic::Number evaluate(std::string_view expression) const {
+    return memo != nullptr ? memo->evaluate(expression) : arithmetic::evaluate(expression);
+  }
 
   void call_hook() const {
     if (hook) {

@@ -69,10 +69,8 @@ Position TextStore::position_of(std::string_view view) {
   }
   if (file.line_starts.empty()) {
     file.line_starts.push_back(0);
-    for (std::size_t i = 0; i < file.text.size(); ++i) {
-      if (file.text[i] == '\n') {
-        file.line_starts.push_back(i + 1);
-      }
+    for (std::size_t end = file.text.find('\n'); end != std::string_view::npos; end = file.text.find('\n', end + 1)) {
+      file.line_starts.push_back(end + 1);
     }
   }
   const auto after_line = std::upper_bound(file.line_starts.begin(), file.line_starts.end(), offset);

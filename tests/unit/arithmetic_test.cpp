@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "Lexer/arithmetic.hpp"
+#include "Lexer/evaluation_memo.hpp"
 
 namespace {
 
@@ -446,3 +447,35 @@ TEST(Arithmetic, LongRunsOfOperationsOnNearLimitNumbersRunToTheirEnd) {
 }
 
 }  // namespace
+
+// A memo gives what evaluation gives, round after round, whether it kept
+// the text (64 bits, fractions), worked it out again (wide numbers,
+// failures) or forgot it in between.
+TEST(EvaluationMemo, AgreesWithEvaluation) {
+  constexpr std::string_view texts[] = {"1+2*3-4//5", "7.5/4**2", "2**200", "1/0", "-9223372036854775807-1",
+                                        "0.1+0.2", "x+1", "1e400"};
+  line::EvaluationMemo memo;
+  for (int round = 0; round < 4; ++round) {
+    memo.next_round();
+    for (const std::string_view text : texts) {
+      if (round == 2 && text.size() % 2 == 0) {
+        continue;  // not asked this round: may be forgotten
+      }
+      std::string remembered;
+      try {
+        remembered = line::arithmetic::format(memo.evaluate(text));
+      } catch (const EvaluationError&) {
+        remembered = fails;
+      }
+      EXPECT_EQ(remembered, outcome(text)) << "round " << round << ", expression: " << text;
+    }
+  }
+  // Enough texts that a round asking for one of them forgets the others.
+  for (int round = 0; round < 3; ++round) {
+    memo.next_round();
+    for (int i = 0; i < (round == 1 ? 1 : 300); ++i) {
+      const std::string text = std::to_string(i) + "*3+1";
+      EXPECT_EQ(std::get<std::int64_t>(memo.evaluate(text)), 3 * i + 1) << text;
+    }
+  }
+}
