@@ -2,19 +2,22 @@
 // that lexes the same script again at every edit (the language server).
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "Lexer/arithmetic.hpp"
-#include "name_map.hpp"
 
 namespace line {
 
-// Evaluation is pure, so a text's value never changes and an entry stays
-// true for good. Only 64-bit and fraction values are kept, a few bytes
-// each; a wider number and a failure are worked out again. Texts that one
-// round of lexing did not ask for go once they outnumber the asked ones.
-// (Server didChange on 10,000 arithmetic declarations: 1.6 against 2.4 ms.)
+// Evaluation is pure, so a text's value never changes: the last round of
+// lexing's values serve the next one. A round asks for the texts in the
+// order of the script, and an edit changes a few of them, so each text is
+// looked for where the last round's list stands and a few places on; one
+// that is not there is evaluated. Only 64-bit and fraction values are
+// kept; a wider number and a failure are worked out again.
+// (Server didChange on 10,000 arithmetic declarations: 1.65 against 2.38 ms.)
 class EvaluationMemo {
  public:
   arithmetic::Number evaluate(std::string_view expression);
@@ -23,12 +26,13 @@ class EvaluationMemo {
 
  private:
   struct Entry {
+    std::string text;
     arithmetic::Number value;
-    std::uint64_t round;
   };
-  NameMap<Entry> values_;
-  std::uint64_t round_ = 0;
-  std::size_t asked_ = 0;  // entries asked for in this round
+  static constexpr std::size_t reach = 3;  // a changed line, or one put in or taken out
+  std::vector<Entry> last_;  // the last round's texts, in the order asked
+  std::size_t next_ = 0;     // where in it the next text is looked for
+  std::vector<Entry> asked_;  // this round's
 };
 
 }  // namespace line
