@@ -73,6 +73,9 @@ class PackedTexts {
     template <class Iterator>
     void decode(Iterator& at, std::uint64_t& code, std::string_view& text) {
       const auto number = [&at] {
+        if (*at < 0x80) {
+          return std::uint64_t{*at++};  // the usual number: one byte
+        }
         std::uint64_t value = 0;
         for (unsigned shift = 0;; shift += 7) {
           const unsigned char byte = *at++;

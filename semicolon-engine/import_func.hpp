@@ -63,28 +63,24 @@ void parser(const TokenList& lexems, const Dictionary& dictionary, Variables& va
 // order, until on_command returns false.
 template <class OnCommand, class OnStray>
 void walk_tokens(const Tokens& tokens, OnCommand on_command, OnStray on_stray) {
-  std::optional<Token> command;  // the command waiting for the token after it
-  bool going = true;
-  tokens.for_each([&](const Token& token) {
-    if (!going) {
-      return;
-    }
-    const bool is_command = token.kind == Kind::command;
-    if (command) {
-      const Token waiting = *command;
-      command.reset();
-      going = on_command(waiting, is_command ? nullptr : &token);
-      if (!is_command || !going) {
-        return;  // the value was the command's
-      }
-    } else if (!is_command) {
+  Tokens::Reader reader(tokens);
+  Token token;
+  bool more = reader.next(token);
+  while (more) {
+    if (token.kind != Kind::command) {
       on_stray(token);
+      more = reader.next(token);
+      continue;
+    }
+    const Token command = token;
+    more = reader.next(token);
+    const bool takes_value = more && token.kind != Kind::command;
+    if (!on_command(command, takes_value ? &token : nullptr)) {
       return;
     }
-    command = token;
-  });
-  if (command && going) {
-    on_command(*command, nullptr);
+    if (takes_value) {
+      more = reader.next(token);
+    }
   }
 }
 

@@ -51,13 +51,35 @@ class Tokens {
   std::size_t size() const { return texts_.size(); }
   bool empty() const { return texts_.empty(); }
 
+  // Reads the tokens in order, one at a time.
+  class Reader {
+   public:
+    explicit Reader(const Tokens& tokens) : texts_(tokens.texts_) {}
+    // The next token into `token`; false past the last.
+    bool next(Token& token) {
+      std::uint64_t code = 0;
+      if (!texts_.next(code, token.text)) {
+        return false;
+      }
+      token.line = static_cast<std::uint32_t>(code >> 31);
+      token.kind = static_cast<Kind>(code & 3);
+      token.role = static_cast<Role>(code >> 2 & 7);
+      token.column = static_cast<std::uint32_t>(code >> 5 & max_column);
+      return true;
+    }
+
+   private:
+    PackedTexts::Reader texts_;
+  };
+
   // Calls visit(token) for each token in order.
   template <class Visit>
   void for_each(Visit visit) const {
-    texts_.for_each([&visit](std::uint64_t code, std::string_view text) {
-      visit(Token{text, static_cast<std::uint32_t>(code >> 31), static_cast<Kind>(code & 3),
-                  static_cast<Role>(code >> 2 & 7), static_cast<std::uint32_t>(code >> 5 & max_column)});
-    });
+    Reader reader(*this);
+    Token token;
+    while (reader.next(token)) {
+      visit(token);
+    }
   }
 
  private:
