@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "findings.hpp"
 #include "source_text.hpp"
@@ -14,6 +13,6 @@ namespace line {
 // walk would do for certain when it reaches a statement. Files are read
 // through `reader` when there is one, from disk otherwise; throws
 // source_text::SourceError when the script itself cannot be read.
-std::vector<check::Finding> check(const std::string& path, const source_text::Reader& reader = {});
+check::Findings check(const std::string& path, const source_text::Reader& reader = {});
 
 }  // namespace line

@@ -24,10 +24,10 @@ source_text::Reader reader_of(const std::map<std::string, std::string>& files) {
   };
 }
 
-std::vector<std::string> lines_of(const std::vector<check::Finding>& findings) {
+std::vector<std::string> lines_of(const check::Findings& findings) {
   std::vector<std::string> lines;
-  for (const check::Finding& finding : findings) {
-    lines.push_back(check::format(finding));
+  for (const check::Finding& finding : findings.list) {
+    lines.push_back(check::format(findings, finding));
   }
   return lines;
 }
@@ -36,7 +36,7 @@ std::vector<std::string> lines_of(const std::vector<check::Finding>& findings) {
 template <class Check>
 std::vector<std::string> checked_silently(Check check) {
   testing::internal::CaptureStdout();
-  const std::vector<check::Finding> findings = check();
+  const check::Findings findings = check();
   console::flush();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   return lines_of(findings);
