@@ -23,7 +23,7 @@ enum class KeywordSet { full, core };
 // The findings name their files by path; one whose place is not known
 // stands at the document's first line.
 check::Findings check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
-                           const OpenText& open);
+                      const OpenText& open);
 
 // The folder of a path, with its final slash; empty for none.
 std::string folder_of(const std::string& path);
