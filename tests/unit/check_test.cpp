@@ -42,6 +42,25 @@ std::vector<std::string> checked_silently(Check check) {
   return lines_of(findings);
 }
 
+// A report made again (an include lexed twice) is kept once, where it was
+// first made; one without a place stands at the first line of the script.
+TEST(Check, CollectorKeepsEachFindingOnceInOrder) {
+  check::Collector found("prog.a");
+  found.report({"lib.a", 2, 5}, "log", "a");
+  found.report({}, "end of script", "b");
+  found.report({"lib.a", 2, 5}, "log", "a");
+  found.report({"lib.a", 2, 6}, "log", "a");
+  EXPECT_TRUE(found.has_line("lib.a", 2));
+  EXPECT_FALSE(found.has_line("prog.a", 2));
+  const check::Findings findings = found.take();
+  EXPECT_EQ(lines_of(findings), (std::vector<std::string>{
+                                    "lib.a:2:5: warning: log: a",
+                                    "prog.a:1:1: warning: end of script: b",
+                                    "lib.a:2:6: warning: log: a",
+                                }));
+  EXPECT_EQ(findings.files, (std::vector<std::string>{"lib.a", "prog.a"}));
+}
+
 TEST(Check, LineScriptAndIncludesComeFromTheReader) {
   const auto read = reader_of({
       {"/unsaved/prog.a", "_include(/unsaved/lib.a)\n_include(/unsaved/gone.a)\nend\n"},
