@@ -1,59 +1,66 @@
 #include "findings.hpp"
 
 #include <algorithm>
+#include <functional>
+
+#include <boost/container_hash/hash.hpp>
 
 #include "console.hpp"
 
 namespace check {
 
-namespace {
-
-// A key that names a file's line, and one that names a whole finding: the
-// collector looks both up in constant time, so a check costs no more than
-// linear time in its findings.
-std::string line_key(std::string_view file, std::size_t line) {
-  std::string key(file);
-  key += '\0';
-  key += std::to_string(line);
-  return key;
+std::size_t Collector::Hash::operator()(std::size_t index) const {
+  const Finding& finding = (*list)[index];
+  std::size_t hash = std::hash<std::string_view>{}(finding.message);
+  boost::hash_combine(hash, finding.file);
+  boost::hash_combine(hash, finding.line);
+  boost::hash_combine(hash, finding.column);
+  return hash;
 }
 
-std::string finding_key(const Finding& finding) {
-  std::string key = line_key(finding.file, finding.line);
-  key += '\0';
-  key += std::to_string(finding.column);
-  key += '\0';
-  key += finding.subject;
-  key += '\0';
-  key += finding.reason;
-  return key;
+std::size_t Collector::file_index(std::string_view file) {
+  if (const auto known = file_indices_.find(file); known != file_indices_.end()) {
+    return known->second;
+  }
+  found_.files.emplace_back(file);
+  return file_indices_.emplace(found_.files.back(), found_.files.size() - 1).first->second;
 }
-
-}  // namespace
 
 void Collector::report(const Position& where, std::string_view subject, std::string_view reason) {
-  Finding finding{where.file.empty() ? fallback_file_ : std::string(where.file), std::max<std::size_t>(where.line, 1),
-                  std::max<std::size_t>(where.column, 1), std::string(subject), std::string(reason)};
-  if (seen_.insert(finding_key(finding)).second) {
-    lines_.insert(line_key(finding.file, finding.line));
-    findings_.push_back(std::move(finding));
+  std::string message;
+  message.reserve(subject.size() + 2 + reason.size());
+  message.append(subject).append(": ").append(reason);
+  found_.list.push_back(Finding{file_index(where.file.empty() ? fallback_file_ : where.file),
+                                std::max<std::size_t>(where.line, 1), std::max<std::size_t>(where.column, 1),
+                                std::move(message)});
+  if (!seen_.insert(found_.list.size() - 1).second) {
+    found_.list.pop_back();
   }
 }
 
+// A search: each check asks once, at the place where its lexing stopped.
 bool Collector::has_line(std::string_view file, std::size_t line) const {
-  return lines_.contains(line_key(file, line));
+  return std::any_of(found_.list.begin(), found_.list.end(), [&](const Finding& finding) {
+    return finding.line == line && found_.files[finding.file] == file;
+  });
 }
 
-std::string format(const Finding& finding) {
-  return finding.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) +
-         ": warning: " + finding.subject + ": " + finding.reason;
+Findings Collector::take() {
+  seen_.clear();
+  file_indices_.clear();
+  return std::move(found_);
 }
 
-int print(const std::vector<Finding>& findings) {
-  for (const Finding& finding : findings) {
-    console::print(format(finding));
+std::string format(const Findings& findings, const Finding& finding) {
+  return findings.files[finding.file] + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) +
+         ": warning: " + finding.message;
+}
+
+int print(const Findings& findings) {
+  for (const Finding& finding : findings.list) {
+    console::print(format(findings, finding));
   }
-  return findings.empty() ? 0 : 1;
+  return findings.list.empty() ? 0 : 1;
 }
 
 }  // namespace check

@@ -5,7 +5,6 @@
 #include "Checker/check.hpp"
 #include "semicolon-engine/check.hpp"
 #include "failure.hpp"
-#include "findings.hpp"
 #include "semicolon-interpreter-core/dictionary.hpp"
 #include "semicolon-interpreter/dictionary.hpp"
 #include "source_text.hpp"
@@ -14,21 +13,22 @@ namespace lsp {
 
 namespace {
 
-// The checkers' findings as the server shows them: on their lines, with the
-// subject before the reason, an include's path taken from the document's
-// folder as its line wrote it.
-std::vector<Finding> shown(std::vector<check::Finding> found, const std::string& folder) {
-  std::vector<Finding> findings;
-  findings.reserve(found.size());
-  for (check::Finding& finding : found) {
-    findings.push_back(Finding{finding.file.empty() ? std::string() : resolved(folder, finding.file), finding.line,
-                               std::move(finding.subject) + ": " + std::move(finding.reason)});
+// The checkers' findings as the server shows them: an include's path taken
+// from the document's folder as its line wrote it.
+check::Findings shown(check::Findings found, const std::string& folder) {
+  for (std::string& file : found.files) {
+    file = resolved(folder, file);
   }
-  return findings;
+  return found;
 }
 
-std::vector<Finding> check_line(const std::string& path, std::string_view text, const OpenText& open,
-                                line::EvaluationMemo& values) {
+// A check that failed as a whole, at the first line of the document.
+check::Findings failed(const std::string& path, std::string why) {
+  return {{path}, {check::Finding{0, 1, 1, std::move(why)}}};
+}
+
+check::Findings check_line(const std::string& path, std::string_view text, const OpenText& open,
+                           line::EvaluationMemo& values) {
   const std::string folder = folder_of(path);
   const source_text::Reader reader = [&](const std::string& name) {
     if (name == path) {
@@ -43,18 +43,18 @@ std::vector<Finding> check_line(const std::string& path, std::string_view text, 
   try {
     return shown(line::check(path, reader, &values), folder);
   } catch (const Failure& failure) {
-    return {Finding{path, 0, failure.what()}};
+    return failed(path, failure.what());
   }
 }
 
-std::vector<Finding> check_semicolon(KeywordSet keywords, const std::string& path, std::string_view text) {
+check::Findings check_semicolon(KeywordSet keywords, const std::string& path, std::string_view text) {
   const semicolon::Dialect& dialect =
       keywords == KeywordSet::core ? core_keyword_set::dialect : full_keyword_set::dialect;
   const source_text::Reader reader = [&](const std::string&) { return std::string(text); };
   try {
     return shown(semicolon::check(dialect, path, reader), folder_of(path));
   } catch (const Failure& failure) {
-    return {Finding{path, 0, failure.what()}};
+    return failed(path, failure.what());
   }
 }
 
@@ -77,8 +77,8 @@ std::string resolved(const std::string& folder, const std::string& name) {
   return !name.empty() && name.front() == '/' ? name : folder + name;
 }
 
-std::vector<Finding> check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
-                           const OpenText& open, line::EvaluationMemo& values) {
+check::Findings check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
+                      const OpenText& open, line::EvaluationMemo& values) {
   // The interpreters read a file's line ends as line feeds, and refuse
   // one that is no UTF-8 (which a protocol message never holds).
   std::string read;
@@ -86,7 +86,7 @@ std::vector<Finding> check(Language language, KeywordSet keywords, const std::st
     try {
       read = source_text::from_bytes(std::string(text), path);
     } catch (const source_text::SourceError& error) {
-      return {Finding{path, 0, error.what()}};
+      return failed(path, error.what());
     }
     text = read;
   }

@@ -3,23 +3,16 @@
 // dialects' own code about a text.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Lexer/evaluation_memo.hpp"
 #include "document.hpp"
+#include "findings.hpp"
 
 namespace lsp {
-
-struct Finding {
-  std::string path;   // the file the report is about
-  std::size_t line;   // from 1; 0 when the place is not known
-  std::string message;
-};
 
 // The text of an open document by its path, or nothing when it is not open.
 using OpenText = std::function<std::optional<std::string>(const std::string& path)>;
@@ -28,9 +21,11 @@ enum class KeywordSet { full, core };
 
 // Lexes `text`, the document at `path`; a relative include is taken against
 // the document's folder, from the editor when open there, else from disk.
-// `values` keeps the line dialect's expressions from one check to the next.
-std::vector<Finding> check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
-                           const OpenText& open, line::EvaluationMemo& values);
+// The findings name their files by path; one whose place is not known
+// stands at the document's first line. `values` keeps the line dialect's
+// expressions from one check to the next.
+check::Findings check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
+                      const OpenText& open, line::EvaluationMemo& values);
 
 // The folder of a path, with its final slash; empty for none.
 std::string folder_of(const std::string& path);

@@ -45,10 +45,44 @@ json range_json(const Document& document, std::size_t start, std::size_t end) {
   return {{"start", place_json(document.place_of(start))}, {"end", place_json(document.place_of(end))}};
 }
 
-// A report's line, whole; a report with no place marks the first line.
-json line_range(std::size_t line) {
-  const std::size_t index = line == 0 ? 0 : line - 1;
-  return {{"start", place_json({index, 0})}, {"end", place_json({index + 1, 0})}};
+// A finding as a diagnostic on its line, whole. One tree is refilled for
+// each: only the line and the message change.
+class DiagnosticText {
+ public:
+  std::string operator()(const check::Finding& finding) {
+    json& range = tree_["range"];
+    range["start"]["line"] = finding.line - 1;
+    range["end"]["line"] = finding.line;
+    tree_["message"].get_ref<std::string&>() = finding.message;
+    return text_of(tree_);
+  }
+
+ private:
+  json tree_ = {{"range", {{"start", place_json({0, 0})}, {"end", place_json({1, 0})}}},
+                {"severity", 2},
+                {"source", "toy-language-server"},
+                {"message", ""}};
+};
+
+// A publishDiagnostics message: the library writes its frame, with no
+// diagnostics, and each diagnostic on its own into the frame's brackets,
+// so that a script with many findings builds no tree of them all.
+void write_diagnostics(std::ostream& out, const std::string& uri, const std::vector<const check::Finding*>& shown) {
+  const std::string frame = text_of({{"jsonrpc", "2.0"},
+                                     {"method", "textDocument/publishDiagnostics"},
+                                     {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+  const std::string_view whole = frame;
+  const std::size_t inside = whole.find("[]") + 1;  // the diagnostics come before the uri
+  DiagnosticText text;
+  write_message(out, [&](std::ostream& body) {
+    body << whole.substr(0, inside);
+    std::string_view comma;
+    for (const check::Finding* finding : shown) {
+      body << comma << text(*finding);
+      comma = ",";
+    }
+    body << whole.substr(inside);
+  });
 }
 
 // What a variable's declaration gives it: in the line dialect an
@@ -284,9 +318,7 @@ void Server::did_close(json& params) {
     return;
   }
   for (const std::string& target : found->second.published) {
-    write_message(out_, {{"jsonrpc", "2.0"},
-                         {"method", "textDocument/publishDiagnostics"},
-                         {"params", {{"uri", target}, {"diagnostics", json::array()}}}});
+    write_diagnostics(out_, target, {});
   }
   const std::string path = found->second.path;
   documents_.erase(found);
@@ -311,34 +343,33 @@ std::optional<std::string> Server::open_text(const std::string& path) const {
 }
 
 void Server::publish(Open& open) {
-  const std::string& uri = open.uri;
-  std::map<std::string, json> by_uri;
-  for (const std::string& target : open.published) {
-    by_uri[target] = json::array();  // cleared unless reported again
-  }
-  by_uri[uri] = json::array();
   open.includes.clear();
-  const auto findings = check(open.language, keywords_, open.path, open.document.text(),
-                              [this, &open](const std::string& path) {
-                                open.includes.insert(path);
-                                return open_text(path);
-                              },
-                              open.values);
-  for (const Finding& finding : findings) {
-    const std::string target = finding.path.empty() ? uri : uri_for(finding.path);
-    by_uri[target].push_back({{"range", line_range(finding.line)},
-                              {"severity", 2},
-                              {"source", "toy-language-server"},
-                              {"message", finding.message}});
+  const check::Findings found = check(open.language, keywords_, open.path, open.document.text(),
+                                      [this, &open](const std::string& path) {
+                                        open.includes.insert(path);
+                                        return open_text(path);
+                                      },
+                                      open.values);
+  // The findings shown at each URI: one published before is cleared unless
+  // reported again. Each file's URI is looked up once.
+  std::map<std::string, std::vector<const check::Finding*>> by_uri;
+  for (const std::string& target : open.published) {
+    by_uri.try_emplace(target);
+  }
+  by_uri.try_emplace(open.uri);
+  std::vector<std::vector<const check::Finding*>*> of_file;
+  for (const std::string& file : found.files) {
+    of_file.push_back(&by_uri[uri_for(file)]);
+  }
+  for (const check::Finding& finding : found.list) {
+    of_file[finding.file]->push_back(&finding);
   }
   open.published.clear();
-  for (auto& [target, diagnostics] : by_uri) {
-    if (!diagnostics.empty()) {
+  for (const auto& [target, shown] : by_uri) {
+    if (!shown.empty()) {
       open.published.insert(target);
     }
-    write_message(out_, {{"jsonrpc", "2.0"},
-                         {"method", "textDocument/publishDiagnostics"},
-                         {"params", {{"uri", target}, {"diagnostics", std::move(diagnostics)}}}});
+    write_diagnostics(out_, target, shown);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <optional>
+#include <streambuf>
 #include <string_view>
 
 namespace lsp {
@@ -78,6 +79,22 @@ bool read_header(std::istream& in, Header& header) {
   return any;
 }
 
+// A stream's buffer that only counts the bytes written to it.
+class ByteCount final : public std::streambuf {
+ public:
+  std::size_t bytes = 0;
+
+ protected:
+  int_type overflow(int_type c) override {
+    bytes += traits_type::eq_int_type(c, traits_type::eof()) ? 0 : 1;
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    bytes += static_cast<std::size_t>(count);
+    return count;
+  }
+};
+
 }  // namespace
 
 Incoming read_message(std::istream& in) {
@@ -113,9 +130,20 @@ Incoming read_message(std::istream& in) {
   return {Incoming::Kind::message, std::move(parsed), {}};
 }
 
+std::string text_of(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 void write_message(std::ostream& out, const json& body) {
-  const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::string text = text_of(body);
   out << "Content-Length: " << text.size() << "\r\n\r\n" << text;
+  out.flush();
+}
+
+void write_message(std::ostream& out, const std::function<void(std::ostream&)>& write) {
+  ByteCount count;
+  std::ostream counted(&count);
+  write(counted);
+  out << "Content-Length: " << count.bytes << "\r\n\r\n";
+  write(out);
   out.flush();
 }
 

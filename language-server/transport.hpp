@@ -2,6 +2,7 @@
 // lines, a blank line, then a JSON body of Content-Length bytes.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -23,7 +24,14 @@ struct Incoming {
 // body that is no JSON is passed over whole; either way reading goes on.
 Incoming read_message(std::istream& in);
 
-// Writes one message; text that is no UTF-8 is replaced, never thrown on.
+// JSON as messages carry it: text that is no UTF-8 is replaced, never
+// thrown on.
+std::string text_of(const json& value);
+
 void write_message(std::ostream& out, const json& body);
+// Writes one message whose body `write` puts on the stream it is given. It
+// is called twice, to count the body's bytes and then to send them, so that
+// a large body is never held whole in memory.
+void write_message(std::ostream& out, const std::function<void(std::ostream&)>& write);
 
 }  // namespace lsp

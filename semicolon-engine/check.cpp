@@ -90,7 +90,7 @@ std::size_t last_line(std::string_view text) {
 
 }  // namespace
 
-std::vector<check::Finding> check(const Dialect& dialect, const std::string& path, const source_text::Reader& reader) {
+check::Findings check(const Dialect& dialect, const std::string& path, const source_text::Reader& reader) {
   const console::Muted quiet;  // the lexer's own messages become findings
   const source_text::Text text = source_text::read_text(path, reader);
   check::Collector found(path);

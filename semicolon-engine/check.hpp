@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "findings.hpp"
 #include "dialect.hpp"
@@ -15,7 +14,6 @@ namespace semicolon {
 // and what the walk would do for certain when it reaches a statement. The
 // file is read through `reader` when there is one, from disk otherwise;
 // throws source_text::SourceError when it cannot be read.
-std::vector<check::Finding> check(const Dialect& dialect, const std::string& path,
-                                  const source_text::Reader& reader = {});
+check::Findings check(const Dialect& dialect, const std::string& path, const source_text::Reader& reader = {});
 
 }  // namespace semicolon

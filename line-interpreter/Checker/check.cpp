@@ -111,7 +111,7 @@ std::string_view last_line(std::string_view text) {
 
 }  // namespace
 
-std::vector<check::Finding> check(const std::string& path, const source_text::Reader& reader, EvaluationMemo* memo) {
+check::Findings check(const std::string& path, const source_text::Reader& reader, EvaluationMemo* memo) {
   const console::Muted quiet;  // the lexer's own messages become findings
   libs::register_tables();     // their words, not their window
   check::Collector found(path);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "Lexer/evaluation_memo.hpp"
 #include "findings.hpp"
@@ -16,7 +15,7 @@ namespace line {
 // through `reader` when there is one, from disk otherwise; throws
 // source_text::SourceError when the script itself cannot be read. A host
 // that checks the same script again and again passes a memo of its values.
-std::vector<check::Finding> check(const std::string& path, const source_text::Reader& reader = {},
-                                  EvaluationMemo* memo = nullptr);
+check::Findings check(const std::string& path, const source_text::Reader& reader = {},
+                      EvaluationMemo* memo = nullptr);
 
 }  // namespace line

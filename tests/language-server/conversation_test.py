@@ -124,6 +124,14 @@ CASES = {
         init() + [did_open("_include(lib.a)\nend\n"), did_open("lgo\nend\n", "lib.a")] + bye(),
         [INIT_ANSWER, diagnostics(DOC, []), diagnostics("lib.a", [0]),
          diagnostics("lib.a", [0]), diagnostics(DOC, [0])], 0),
+    # Several diagnostics to a message, in the order of their lines, and
+    # each file's at its own URI.
+    "several-diagnostics-in-document-and-include": (
+        {"lib.a": "_int n equ 1 * 2\n_int m equ 3 * 4\nend\n"},
+        init() + [did_open("_int a equ 1 * 2\n_include(lib.a)\n_int b equ 3 * 4\n_int c equ 5 * 6\nend\n"),
+                  did_change((2, 12), (2, 16), "")] + bye(),
+        [INIT_ANSWER, diagnostics("lib.a", [0, 1]), diagnostics(DOC, [0, 2, 3]),
+         diagnostics("lib.a", [0, 1]), diagnostics(DOC, [0, 3])], 0),
     "missing-include": (
         {}, init() + [did_open("_include(gone.a)\nend\n")] + bye(),
         [INIT_ANSWER, diagnostics(DOC, [0])], 0),

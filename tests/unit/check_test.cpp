@@ -24,10 +24,10 @@ source_text::Reader reader_of(const std::map<std::string, std::string>& files) {
   };
 }
 
-std::vector<std::string> lines_of(const std::vector<check::Finding>& findings) {
+std::vector<std::string> lines_of(const check::Findings& findings) {
   std::vector<std::string> lines;
-  for (const check::Finding& finding : findings) {
-    lines.push_back(check::format(finding));
+  for (const check::Finding& finding : findings.list) {
+    lines.push_back(check::format(findings, finding));
   }
   return lines;
 }
@@ -36,10 +36,29 @@ std::vector<std::string> lines_of(const std::vector<check::Finding>& findings) {
 template <class Check>
 std::vector<std::string> checked_silently(Check check) {
   testing::internal::CaptureStdout();
-  const std::vector<check::Finding> findings = check();
+  const check::Findings findings = check();
   console::flush();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   return lines_of(findings);
+}
+
+// A report made again (an include lexed twice) is kept once, where it was
+// first made; one without a place stands at the first line of the script.
+TEST(Check, CollectorKeepsEachFindingOnceInOrder) {
+  check::Collector found("prog.a");
+  found.report({"lib.a", 2, 5}, "log", "a");
+  found.report({}, "end of script", "b");
+  found.report({"lib.a", 2, 5}, "log", "a");
+  found.report({"lib.a", 2, 6}, "log", "a");
+  EXPECT_TRUE(found.has_line("lib.a", 2));
+  EXPECT_FALSE(found.has_line("prog.a", 2));
+  const check::Findings findings = found.take();
+  EXPECT_EQ(lines_of(findings), (std::vector<std::string>{
+                                    "lib.a:2:5: warning: log: a",
+                                    "prog.a:1:1: warning: end of script: b",
+                                    "lib.a:2:6: warning: log: a",
+                                }));
+  EXPECT_EQ(findings.files, (std::vector<std::string>{"lib.a", "prog.a"}));
 }
 
 TEST(Check, LineScriptAndIncludesComeFromTheReader) {
