@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "Lexer/arithmetic.hpp"
@@ -25,14 +27,23 @@ class EvaluationMemo {
   void next_round();
 
  private:
+  // A kept value, its text a stretch of the round's texts: a few bytes
+  // more than the text (the server's memory row).
   struct Entry {
-    std::string text;
-    arithmetic::Number value;
+    std::uint32_t start;
+    std::uint32_t size;
+    std::variant<std::int64_t, double> value;
+  };
+  struct Round {
+    std::string texts;
+    std::vector<Entry> entries;
+    std::string_view text(const Entry& entry) const { return std::string_view(texts).substr(entry.start, entry.size); }
+    arithmetic::Number keep(std::string_view text, std::variant<std::int64_t, double> value);
   };
   static constexpr std::size_t reach = 3;  // a changed line, or one put in or taken out
-  std::vector<Entry> last_;  // the last round's texts, in the order asked
-  std::size_t next_ = 0;     // where in it the next text is looked for
-  std::vector<Entry> asked_;  // this round's
+  Round last_;             // the last round's texts, in the order asked
+  std::size_t next_ = 0;   // where in it the next text is looked for
+  Round asked_;            // this round's
 };
 
 }  // namespace line
