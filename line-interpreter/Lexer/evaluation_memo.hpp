@@ -19,7 +19,7 @@ namespace line {
 // looked for where the last round's list stands and a few places on; one
 // that is not there is evaluated. Only 64-bit and fraction values are
 // kept; a wider number and a failure are worked out again.
-// (Server didChange on 10,000 arithmetic declarations: 1.65 against 2.38 ms.)
+// (Server didChange on 10,000 arithmetic declarations: 1.62 against 2.38 ms.)
 class EvaluationMemo {
  public:
   arithmetic::Number evaluate(std::string_view expression);
