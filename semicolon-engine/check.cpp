@@ -78,16 +78,6 @@ bool Prediction::acted_on(const Token& command, const Token& value) const {
   return true;
 }
 
-// The last line that holds anything but line feeds.
-std::size_t last_line(std::string_view text) {
-  std::size_t line = 1;
-  const std::size_t last = text.find_last_not_of('\n');
-  for (std::size_t i = 0; last != std::string_view::npos && i < last; ++i) {
-    line += text[i] == '\n' ? 1 : 0;
-  }
-  return line;
-}
-
 }  // namespace
 
 check::Findings check(const Dialect& dialect, const std::string& path, const source_text::Reader& reader) {

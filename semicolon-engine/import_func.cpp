@@ -60,13 +60,6 @@ bool may_be_number(std::string_view text) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+';
 }
 
-// The last line that holds anything but line feeds; 1 for an empty text.
-std::size_t last_line(std::string_view source) {
-  const std::size_t last = source.find_last_not_of('\n');
-  const std::string_view before = source.substr(0, last == std::string_view::npos ? 0 : last);
-  return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-}
-
 // Lines and columns (in bytes) of places in the source met front to back,
 // counted on the way, so that the whole text is counted once.
 class LineCounter {
@@ -425,6 +418,12 @@ std::optional<LexResult> lex_source(const Dialect& dialect, std::shared_ptr<cons
 }
 
 }  // namespace
+
+std::size_t last_line(std::string_view source) {
+  const std::size_t last = source.find_last_not_of('\n');
+  const std::string_view before = source.substr(0, last == std::string_view::npos ? 0 : last);
+  return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+}
 
 std::string_view type_name(Kind kind) {
   static constexpr std::array<std::string_view, 4> names{"func", "string", "number", "undefined"};

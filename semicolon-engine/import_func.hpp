@@ -22,6 +22,10 @@ class LexError : public Failure {
   using Failure::Failure;
 };
 
+// The last line of a text that holds anything but line feeds; 1 for an
+// empty text: where a script that runs out of statements ends.
+std::size_t last_line(std::string_view source);
+
 // "string", "number" or "undefined" for a value; "func" for a command.
 std::string_view type_name(Kind kind);
 
