@@ -84,4 +84,7 @@ std::string remove_chars(std::string_view text, std::string_view chars);
 
 bool is_valid_utf8(std::string_view text);
 
+// Where each line of the text begins: 0, and one past each line feed.
+std::vector<std::size_t> line_starts(std::string_view text);
+
 }  // namespace text

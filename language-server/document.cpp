@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text.hpp"
+
 namespace lsp {
 
 namespace {
@@ -36,11 +38,7 @@ Document::Document(std::string text, Encoding encoding) : text_(std::move(text))
 }
 
 void Document::index_lines() {
-  line_starts_.assign(1, 0);
-  const std::string_view text = text_;
-  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', end + 1)) {
-    line_starts_.push_back(end + 1);
-  }
+  line_starts_ = text::line_starts(text_);
 }
 
 std::string_view Document::line(std::size_t index) const {

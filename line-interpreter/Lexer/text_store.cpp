@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "text.hpp"
+
 namespace line {
 
 namespace {
@@ -68,10 +70,7 @@ Position TextStore::position_of(std::string_view view) {
     return {};
   }
   if (file.line_starts.empty()) {
-    file.line_starts.push_back(0);
-    for (std::size_t end = file.text.find('\n'); end != std::string_view::npos; end = file.text.find('\n', end + 1)) {
-      file.line_starts.push_back(end + 1);
-    }
+    file.line_starts = text::line_starts(file.text);
   }
   const auto after_line = std::upper_bound(file.line_starts.begin(), file.line_starts.end(), offset);
   const auto line = static_cast<std::size_t>(after_line - file.line_starts.begin());
