@@ -113,15 +113,14 @@ class Lexing {
          Diagnostics& diagnostics)
       : dialect_(dialect),
         diagnostics_(diagnostics),
-        source_(source->view()),
-        lines_(source_),
+        lines_(source->view()),
         counting_lines_(diagnostics.wanted()) {
+    // Tokens take a few bytes for each statement of a few bytes or more:
+    // room for the source's size is mapped once, on large pages.
+    result_.lexems.tokens.reserve(source->view().size());
     result_.variables = Variables(source);
     result_.lexems.source = std::move(source);
     result_.lexems.file = std::move(file);
-    // Tokens take a few bytes for each statement of a few bytes or more:
-    // room for the source's size is mapped once, on large pages.
-    result_.lexems.tokens.reserve(source_.size());
   }
 
   Outcome process(const Segment& segment);
@@ -155,7 +154,6 @@ class Lexing {
   const Dialect& dialect_;
   Diagnostics& diagnostics_;
   LexResult result_;
-  std::string_view source_;
   LineCounter lines_;
   const bool counting_lines_;  // only for reports
   std::uint32_t line_ = 0;     // the line of the statement being lexed, when counted
@@ -225,14 +223,18 @@ void Lexing::add_value_token(const Segment& segment, std::string_view value, boo
   if (value.empty()) {
     return;
   }
-  if (may_be_number(value) && !whole_number::is_normal_decimal(value)) {
+  if (may_be_number(value)) {
+    if (whole_number::is_normal_decimal(value)) {
+      add(Kind::number, value, built);
+      return;
+    }
     if (auto number = whole_number::read_decimal(value)) {
       value_ = std::move(*number);
       add(Kind::number, value_, true);
       return;
     }
   }
-  add(may_be_number(value) && whole_number::is_normal_decimal(value) ? Kind::number : Kind::undefined, value, built);
+  add(Kind::undefined, value, built);
 }
 
 // A declaration "WORD NAME equ VALUE" stores VALUE's fourth word, without

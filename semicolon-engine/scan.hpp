@@ -156,7 +156,6 @@ struct Words {
 struct Segment {
   std::string_view text;
   Words words;
-  bool last = false;             // no ";" ends it
   std::optional<Window> window;  // when the masks answer for it
 };
 
@@ -251,7 +250,6 @@ class Cutter {
         segment.text = rest_.substr(0, size);
         segment.words = split_words(window, size);
         segment.window = window;
-        segment.last = false;
         rest_.remove_prefix(size + 1);
         return true;
       }
@@ -259,7 +257,7 @@ class Cutter {
     const std::size_t end = rest_.find(';');
     segment.text = rest_.substr(0, end);
     segment.words = split_words(segment.text);
-    segment.last = done_ = end == std::string_view::npos;
+    done_ = end == std::string_view::npos;
     rest_.remove_prefix(done_ ? rest_.size() : end + 1);
     return true;
   }
