@@ -79,7 +79,7 @@ std::optional<Entry> Variables::find(std::string_view name) const {
 void Variables::assign(const Name& name, const Entry& entry) {
   // The new value first: it may be a view of the old one.
   const auto [place, mark] = stored(entry);
-  Table::Name kept{name.text, name.hash};
+  Table::Name kept = name;
   // A name that the source does not hold is copied, once.
   if (!in_source(name.text) && table_.find(kept) == Table::absent) {
     kept.text = names_.emplace_back(name.text);

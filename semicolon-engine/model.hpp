@@ -108,6 +108,14 @@ using Entry = std::optional<Variable>;
 // The variables by exact name. A name or value that lies in the source is
 // kept as its place there; others are copied into the table.
 class Variables {
+  // A value in the source: its offset and size there; an owned one: its
+  // place in owned_.
+  struct Place {
+    std::uint32_t at;
+    std::uint32_t size;
+  };
+  using Table = NameTable<Place>;
+
  public:
   explicit Variables(std::shared_ptr<const source_text::Text> source = nullptr);
   Variables(Variables&&) noexcept = default;
@@ -122,14 +130,8 @@ class Variables {
   void assign(std::string_view name, const Entry& entry) { assign(prefetch(name), entry); }
   // The same for a name hashed beforehand, whose slot prefetch() starts to
   // bring in from memory while the caller does other work.
-  struct Name {
-    std::string_view text;
-    std::uint32_t hash;
-  };
-  Name prefetch(std::string_view name) const {
-    const auto hashed = table_.prefetch(name);
-    return {hashed.text, hashed.hash};
-  }
+  using Name = Table::Name;
+  Name prefetch(std::string_view name) const { return table_.prefetch(name); }
   void assign(const Name& name, const Entry& entry);
   // The value slot of that name now holds the text; false when there is no
   // entry, or one without a value slot.
@@ -145,13 +147,6 @@ class Variables {
   }
 
  private:
-  // A value in the source: its offset and size there; an owned one: its
-  // place in owned_.
-  struct Place {
-    std::uint32_t at;
-    std::uint32_t size;
-  };
-  using Table = NameTable<Place>;
   // A mark: the tag's number in tags_, or one of these flags.
   static constexpr std::uint8_t owned = 0x20;
   static constexpr std::uint8_t no_slot = 0x40;
