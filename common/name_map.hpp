@@ -1,15 +1,13 @@
 // A table of entries by exact, case-sensitive name: the name table of all
-// three programs (user functions, word lists, file versions) but for the
-// variables, which a long script fills (name_table.hpp).
+// three programs (words, file versions, the files of a check's findings)
+// but for the variables, which a long script fills (name_table.hpp).
 // Lookups take a string_view without making a string.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include <boost/container_hash/hash.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -22,5 +20,5 @@ struct NameHash {
 };
 
 // Entries move when the table grows: hold names, not pointers, across inserts.
-template <class Value, class Allocator = std::allocator<std::pair<const std::string, Value>>>
-using NameMap = boost::unordered_flat_map<std::string, Value, NameHash, std::equal_to<>, Allocator>;
+template <class Value>
+using NameMap = boost::unordered_flat_map<std::string, Value, NameHash, std::equal_to<>>;
