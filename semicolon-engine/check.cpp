@@ -99,12 +99,7 @@ check::Findings check(const Dialect& dialect, const std::string& path, const sou
     walk_tokens(
         program->lexems.tokens, [&](const Token& command, const Token* value) { return prediction.command(command, value); },
         [&](const Token& value) { prediction.stray(value); });
-  } else if (stop.line != 0) {
-    if (!found.has_line(path, stop.line)) {
-      found.report(Position{path, stop.line, stop.column}, stop.word.empty() ? "empty command word" : stop.word,
-                   "no keyword of this keyword set: prints 'Command " + stop.word + " not found!' and nothing runs");
-    }
-  } else if (dialect.running_out_report.empty()) {
+  } else if (stop.line == 0 && dialect.running_out_report.empty()) {  // not stopped at a word: ran out
     found.report(Position{path, last_line(text.view()), 1}, "end of script",
                  "no ending keyword, so the run stops with an error report and nothing runs");
   }

@@ -124,18 +124,15 @@ check::Findings check(const std::string& path, const source_text::Reader& reader
   Lexer lexer(context);
   const Lines lines = lexer.open_file(path);
   std::optional<LexResult> program;
+  bool failed = false;
   try {
     program = lexer.lex(lines);
   } catch (const ReportedLexError&) {
-    // at the line that failed
+    failed = true;  // reported at the line that failed
   }
-  if (context.stopped) {
-    const Position where = context.texts.position_of(context.stopped->line);
-    if (!found.has_line(where.file, where.line)) {
-      const std::string& word = context.stopped->word;
-      found.report(where, word, "no command word of the dialect: prints 'Function " + word + " not found!' and nothing runs");
-    }
-  } else if (!program && context.ran_out) {
+  // A failing line, an included file's among them, ends the run before its
+  // end: only a run that got through its lines ran out of them.
+  if (!program && !failed && context.ran_out) {
     context.report(last_line(lines.whole_text()), "end of script", "no end line, so nothing runs");
   }
   if (program) {

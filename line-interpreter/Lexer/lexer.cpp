@@ -211,9 +211,6 @@ class Run {
     Outcome outcome = Outcome::no_program;
     strings.for_each([&](std::string_view line) {
       outcome = lex_line(line);
-      if (outcome == Outcome::no_program) {
-        note_stop(line);
-      }
       return outcome == Outcome::next;
     });
     if (outcome != Outcome::end) {
@@ -231,7 +228,7 @@ class Run {
     if (line.empty() || line.front() == '#') {
       return Outcome::next;
     }
-    const std::string_view command = command_of(line);
+    const std::string_view command = text::left_trim(first_word(line, scratch_));
     if (!needs_more_words(command)) {
       static const LineWords first_word_only;
       return lex_reporting(line, first_word_only, command);
@@ -239,13 +236,6 @@ class Run {
     LineWords cut;
     cut_words(line, cut.words.size(), cut);
     return lex_reporting(line, cut, text::left_trim(cut.words[0]));
-  }
-
-  std::string_view command_of(std::string_view line) { return text::left_trim(first_word(line, scratch_)); }
-
-  // Out of the loop's way: the loop stays as short as it was.
-  [[gnu::cold, gnu::noinline]] void note_stop(std::string_view line) {
-    context_.stopped = RunContext::Stop{line, std::string(command_of(line))};
   }
 
   // A failing line fails the run and every run around it; the innermost

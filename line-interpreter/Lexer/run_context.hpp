@@ -29,13 +29,6 @@ struct RunContext {
   RecordingState recording;
   std::uint64_t includes = 0;  // files included so far
   bool ran_out = false;        // the last run that found no program reached no end line
-  // Where the last run that found no program met a word outside its table:
-  // the line, and the word.
-  struct Stop {
-    std::string_view line;
-    std::string word;
-  };
-  std::optional<Stop> stopped;
 
   arithmetic::Number evaluate(std::string_view expression) const {
     return memo != nullptr ? memo->evaluate(expression) : arithmetic::evaluate(expression);

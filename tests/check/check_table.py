@@ -77,6 +77,9 @@ end
     ], ["yes"], "decimal digits"),
     ("no end line", LINE, {"prog.a": "\n\nlog(\"a\")\n\n"},
      ["prog.a:3:1: warning: end of script: no end line, so nothing runs"], [], None),
+    ("an included file without an end line, in a script with one", LINE,
+     {"prog.a": "log(\"a\")\n_include(lib.a)\nend\n", "lib.a": "log(\"b\")\n"},
+     ["prog.a:2:1: warning: _include: 'lib.a' holds no program: it has no end line"], [], None),
     ("statements that do nothing, and a LOG that stops the walk", FULL, {"prog.semi": """\
 _str name equ Ann;
 LOG name;
