@@ -44,7 +44,6 @@ class PackedTexts {
   void reserve(std::size_t bytes) { back_.reserve(bytes); }
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  void shrink_to_fit() { front_.shrink_to_fit(); }
 
   // Reads the records in order, one at a time, so that a walk can stop
   // between two and go on later. The list must not change meanwhile.

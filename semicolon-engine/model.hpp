@@ -48,8 +48,6 @@ class Tokens {
                      token.text);
   }
   void reserve(std::size_t bytes) { texts_.reserve(bytes); }
-  std::size_t size() const { return texts_.size(); }
-  bool empty() const { return texts_.empty(); }
 
   // Reads the tokens in order, one at a time.
   class Reader {

@@ -30,8 +30,6 @@ class Statements {
   void prepend(const Statements& front) { texts_.prepend(front.texts_); }
 
   std::size_t size() const { return texts_.size(); }
-  bool empty() const { return texts_.empty(); }
-  void shrink_to_fit() { texts_.shrink_to_fit(); }
 
   // Reads the statements in order, one at a time, so that a walk can stop
   // between two and go on later. The list must not change meanwhile.

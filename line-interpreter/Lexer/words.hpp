@@ -35,7 +35,6 @@ enum Builtin : WordId {
 };
 
 constexpr bool is_kind(WordId word) { return word <= float_kind; }
-constexpr bool is_builtin_command(WordId word) { return word >= include_word && word < builtin_count; }
 
 // No word: what a lookup gives for a text that names none.
 inline constexpr WordId no_word = ~WordId{0};
