@@ -121,9 +121,9 @@ bool VariableTable::erase(std::string_view name) {
 void VariableTable::merge_missing(VariableTable&& other) {
   other.table_.for_each([&](std::uint32_t number) {
     // The entry keeps its name's hash: one lookup, no hashing.
-    const Name name = other.table_.name(number);
-    if (table_.find(name) == absent) {
-      assign(name, other.value_of(number), other.tag_of(number));
+    const auto [entry, added] = table_.insert(other.table_.name(number), 0, 0);
+    if (added) {
+      std::tie(table_.payload(entry), table_.mark(entry)) = stored(other.value_of(number), other.tag_of(number));
     }
   });
   other = VariableTable{};
