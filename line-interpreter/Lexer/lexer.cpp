@@ -429,9 +429,14 @@ class Run {
     if (reporting_) {
       report_rest(line, declaration.word, initialiser);
     }
-    std::string text = text::remove_chars(initialiser, "\"");
+    std::string unquoted;  // made only for an initialiser that holds a quote
+    const bool quoted = initialiser.find('"') != std::string_view::npos;
+    if (quoted) {
+      unquoted = text::remove_chars(initialiser, "\"");
+    }
+    const std::string_view text = quoted ? std::string_view(unquoted) : initialiser;
     const bool evaluated = declaration.tag != Tag::str && text::has_non_word_char(initialiser);
-    Value value = evaluated ? Value{context_.evaluate(text)} : Value{std::move(text)};
+    Value value = evaluated ? Value{context_.evaluate(text)} : Value{quoted ? std::move(unquoted) : std::string(text)};
     store_pending();
     pending_.emplace(Pending{name, std::move(value), declaration.tag});
   }
