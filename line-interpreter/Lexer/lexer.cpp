@@ -318,8 +318,11 @@ class Run {
   // A line led by a space has the empty command word, which does nothing:
   // only in a function body is it recorded to run at a call.
   void report_indented(std::string_view line) {
+    if (!reporting_) {
+      return;
+    }
     const std::string_view rest = text::left_trim(line);
-    if (!rest.empty() && reporting_) {
+    if (!rest.empty()) {
       context_.report(line, rest.substr(0, scan::find_space_or_paren(rest, 0)),
                       "a line led by a space does nothing outside a function body");
     }

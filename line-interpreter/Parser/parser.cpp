@@ -30,7 +30,7 @@ void report_value(const WalkContext& walk, const Statement& statement, std::stri
 }
 
 void report_no_variable(const WalkContext& walk, const Statement& statement) {
-  if (walk.context.diagnostics.wanted()) {
+  if (walk.reporting) {
     report_value(walk, statement, "no variable is named '" + std::string(statement.text()) + "'");
   }
 }
