@@ -17,9 +17,9 @@ constexpr command_line::Program program{
 // Lexing and executing: a failure of the language here is swallowed, and
 // the run still ends with the elapsed-time line. The lex result is the
 // caller's, so that freeing it never counts in the time.
-void lex_and_run(const std::string& path, const line::Lines& strings, line::RunContext& context,
-                 std::optional<line::LexResult>& lexer_return) {
+void lex_and_run(const std::string& path, line::RunContext& context, std::optional<line::LexResult>& lexer_return) {
   line::Lexer lexer(context);
+  const line::Lines strings = lexer.open_file(path);
   try {
     lexer_return = lexer.lex(strings);
     if (!lexer_return) {
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
   if (const auto status = command_line::answer(program, request)) {
     return *status;  // help, version or a wrong option: no window needed
   }
+  const std::string path = request.path.value_or("prog.a");
   if (request.check) {  // no window either
-    return driver::run_with_status(program.name,
-                                   [&] { return check::print(line::check(request.path.value_or("prog.a"))); });
+    return driver::run_with_status(program.name, [&] { return check::print(line::check(path)); });
   }
   return driver::run(program.name, [&] {
     line::libs::initialise();
@@ -56,9 +56,7 @@ int main(int argc, char** argv) {
     static NullDiagnostics no_reports;
     static line::RunContext context(request.warnings ? static_cast<Diagnostics&>(reports) : no_reports);
     static std::optional<line::LexResult> lexer_return;
-    const std::string path = request.path.value_or("prog.a");
-    const line::Lines strings = line::Lexer(context).open_file(path);
-    lex_and_run(path, strings, context, lexer_return);
+    lex_and_run(path, context, lexer_return);
     console::print(stopwatch.elapsed_text());
   });
 }

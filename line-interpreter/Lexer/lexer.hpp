@@ -52,7 +52,7 @@ class Lexer {
 
   // The source's lines, its leading white space dropped; throws
   // source_text::SourceError when it cannot be read.
-  Lines open_file(const std::string& file = "prog.a");
+  Lines open_file(const std::string& file);
 
   // The lex result, or nothing when the lines hold no program. Throws
   // ReportedLexError (or another Failure) when the run fails. Inclusion
