@@ -79,17 +79,8 @@ std::string resolved(const std::string& folder, const std::string& name) {
 
 check::Findings check(Language language, KeywordSet keywords, const std::string& path, std::string_view text,
                       const OpenText& open, line::EvaluationMemo& values) {
-  // The interpreters read a file's line ends as line feeds, and refuse
-  // one that is no UTF-8 (which a protocol message never holds).
-  std::string read;
-  if (text.find('\r') != std::string_view::npos) {
-    try {
-      read = source_text::from_bytes(std::string(text), path);
-    } catch (const source_text::SourceError& error) {
-      return failed(path, error.what());
-    }
-    text = read;
-  }
+  // The checkers read the text as the interpreters read a file: line ends
+  // become line feeds, and text that is no UTF-8 fails the check.
   switch (language) {
     case Language::line:
       return check_line(path, text, open, values);
