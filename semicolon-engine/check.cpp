@@ -1,5 +1,6 @@
 #include "check.hpp"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -82,12 +83,12 @@ bool Prediction::acted_on(const Token& command, const Token& value) const {
 
 check::Findings check(const Dialect& dialect, const std::string& path, const source_text::Reader& reader) {
   const console::Muted quiet;  // the lexer's own messages become findings
-  const source_text::Text text = source_text::read_text(path, reader);
+  const auto text = std::make_shared<const source_text::Text>(source_text::read_text(path, reader));
   check::Collector found(path);
   Stop stop;
   std::optional<LexResult> program;
   try {
-    program = lex_text(dialect, text.view(), found, path, scan::Path::masks, &stop);
+    program = lex_text(dialect, text, found, path, scan::Path::masks, &stop);
   } catch (const LexError& failure) {
     if (!found.has_line(path, stop.line)) {
       found.report(Position{path, stop.line, stop.column}, stop.word, failure.what());
@@ -100,7 +101,7 @@ check::Findings check(const Dialect& dialect, const std::string& path, const sou
         program->lexems.tokens, [&](const Token& command, const Token* value) { return prediction.command(command, value); },
         [&](const Token& value) { prediction.stray(value); });
   } else if (stop.line == 0 && dialect.running_out_report.empty()) {  // not stopped at a word: ran out
-    found.report(Position{path, last_line(text.view()), 1}, "end of script",
+    found.report(Position{path, last_line(text->view()), 1}, "end of script",
                  "no ending keyword, so the run stops with an error report and nothing runs");
   }
   return found.take();

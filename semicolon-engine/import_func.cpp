@@ -438,6 +438,11 @@ std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view sourc
                     std::move(file), path, stop);
 }
 
+std::optional<LexResult> lex_text(const Dialect& dialect, std::shared_ptr<const source_text::Text> text,
+                                  Diagnostics& diagnostics, std::string file, scan::Path path, Stop* stop) {
+  return lex_source(dialect, std::move(text), diagnostics, std::move(file), path, stop);
+}
+
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source) {
   NullDiagnostics none;
   return lex_text(dialect, source, none);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ struct Stop {
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source, Diagnostics& diagnostics,
                                   std::string file = "", scan::Path path = scan::Path::masks, Stop* stop = nullptr);
 std::optional<LexResult> lex_text(const Dialect& dialect, std::string_view source);
+// The same on a text already read, which the result then shares.
+std::optional<LexResult> lex_text(const Dialect& dialect, std::shared_ptr<const source_text::Text> text,
+                                  Diagnostics& diagnostics, std::string file, scan::Path path, Stop* stop);
 
 // Walks the tokens once against the variables, each command acting as the
 // role of its keyword says. A failing statement is skipped; a LOG of no
