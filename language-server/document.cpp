@@ -8,10 +8,6 @@ namespace lsp {
 
 namespace {
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // The bytes of the UTF-8 sequence that starts with `lead`; a stray
 // continuation byte counts as one.
 std::size_t sequence_length(unsigned char lead) {
@@ -27,10 +23,10 @@ std::size_t sequence_length(unsigned char lead) {
 }  // namespace
 
 Language language_of(std::string_view uri) {
-  if (ends_with(uri, ".a")) {
+  if (uri.ends_with(".a")) {
     return Language::line;
   }
-  return ends_with(uri, ".semi") ? Language::semicolon : Language::other;
+  return uri.ends_with(".semi") ? Language::semicolon : Language::other;
 }
 
 Document::Document(std::string text, Encoding encoding) : text_(std::move(text)), encoding_(encoding) {

@@ -527,11 +527,10 @@ json Server::completion(const json& params) {
   const std::size_t offset = offset_in(open, params);
   const std::string_view before = open.document.text().substr(0, offset);
   constexpr std::string_view library = "canvas.";
-  const bool after_library = open.language == Language::line && before.size() >= library.size() &&
-                             before.substr(before.size() - library.size()) == library;
+  const bool after_library = open.language == Language::line && before.ends_with(library);
   json items = json::array();
   for (const WordHelp& word : vocabulary(open.language, keywords_)) {
-    const bool command = word.word.substr(0, library.size()) == library;
+    const bool command = word.word.starts_with(library);
     if (after_library && !command) {
       continue;
     }

@@ -26,7 +26,7 @@ bool kept_as_is(unsigned char c) {
 
 std::optional<std::string> path_of(std::string_view uri) {
   constexpr std::string_view scheme = "file://";
-  if (uri.substr(0, scheme.size()) != scheme) {
+  if (!uri.starts_with(scheme)) {
     return std::nullopt;
   }
   uri.remove_prefix(scheme.size());
