@@ -14,10 +14,13 @@ namespace lsp {
 namespace {
 
 // The checkers' findings as the server shows them: an include's path taken
-// from the document's folder as its line wrote it.
-check::Findings shown(check::Findings found, const std::string& folder) {
+// from the document's folder as its line wrote it; the document's own as it is.
+check::Findings shown(check::Findings found, const std::string& path) {
+  const std::string folder = folder_of(path);
   for (std::string& file : found.files) {
-    file = resolved(folder, file);
+    if (file != path) {
+      file = resolved(folder, file);
+    }
   }
   return found;
 }
@@ -41,7 +44,7 @@ check::Findings check_line(const std::string& path, std::string_view text, const
     return read_included(full);
   };
   try {
-    return shown(line::check(path, reader, &values), folder);
+    return shown(line::check(path, reader, &values), path);
   } catch (const Failure& failure) {
     return failed(path, failure.what());
   }
@@ -52,7 +55,7 @@ check::Findings check_semicolon(KeywordSet keywords, const std::string& path, st
       keywords == KeywordSet::core ? core_keyword_set::dialect : full_keyword_set::dialect;
   const source_text::Reader reader = [&](const std::string&) { return std::string(text); };
   try {
-    return shown(semicolon::check(dialect, path, reader), folder_of(path));
+    return shown(semicolon::check(dialect, path, reader), path);
   } catch (const Failure& failure) {
     return failed(path, failure.what());
   }

@@ -197,6 +197,13 @@ CASES = {
                                                    "version": 1, "text": "lgo\nend\n"}}}] + bye(),
         [INIT_ANSWER, {"method": "textDocument/publishDiagnostics",
                        "params": {"uri": "untitled:Untitled-1", "diagnostics": [{"severity": 2}]}}], 0),
+    # One whose name has folders: its findings stay its own.
+    "untitled-document-in-a-folder": (
+        {}, init() + [{"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                       "params": {"textDocument": {"uri": "untitled:notes/Untitled-1", "languageId": "line-dialect",
+                                                   "version": 1, "text": "lgo\nend\n"}}}] + bye(),
+        [INIT_ANSWER, {"method": "textDocument/publishDiagnostics",
+                       "params": {"uri": "untitled:notes/Untitled-1", "diagnostics": [{"severity": 2}]}}], 0),
     # 100 MiB of log lines and a misspelt word at the very end.
     "hundred-mebibyte-document": (
         {}, lambda: init() + [did_open("log(x)\n" * (100 * 2**20 // 7) + "lgo\nend\n"),
