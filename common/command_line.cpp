@@ -55,11 +55,12 @@ bool is_file(const char* path) {
 // Behind the script nothing is read; the program's own options and a second
 // script (the first file named there) are noted, since their writer meant
 // them to count.
-void note_unread(const char* after, Request& request) {
+// Only the first further file is named as a second script.
+void note_unread(const char* after, Request& request, bool& second_script_noted) {
   if (find_option(after) != nullptr) {
     request.notes.push_back(joined("option '", after, "' after the script is not read"));
-  } else if (!request.second_script_noted && is_file(after)) {
-    request.second_script_noted = true;
+  } else if (!second_script_noted && is_file(after)) {
+    second_script_noted = true;
     request.notes.push_back(joined("'", after, "' is not run: only one script runs"));
   }
 }
@@ -151,8 +152,9 @@ Request read(int argc, char** argv) {
   }
   if (request.kind == Kind::run && i < argc) {
     request.path = argv[i];
+    bool second_script_noted = false;
     for (++i; i < argc; ++i) {
-      note_unread(argv[i], request);
+      note_unread(argv[i], request, second_script_noted);
     }
   }
   return request;

@@ -25,7 +25,6 @@ struct Request {
   // What the command line holds behind the script that is not read, for
   // standard error: the program's own options, a second script.
   std::vector<std::string> notes;
-  bool second_script_noted = false;
 };
 
 // Options count only in front of the path; "--" ends them, so that a script
