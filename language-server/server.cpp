@@ -333,11 +333,18 @@ Server::Open& Server::document(const json& params) {
   return found->second;
 }
 
-std::optional<std::string> Server::open_text(const std::string& path) const {
+const Server::Open* Server::open_at(const std::string& path) const {
   for (const auto& [uri, open] : documents_) {
     if (open.path == path) {
-      return std::string(open.document.text());
+      return &open;
     }
+  }
+  return nullptr;
+}
+
+std::optional<std::string> Server::open_text(const std::string& path) const {
+  if (const Open* open = open_at(path)) {
+    return std::string(open->document.text());
   }
   return std::nullopt;
 }
@@ -402,12 +409,8 @@ json Server::location(const Located& file, std::size_t start, std::size_t end) c
 }
 
 std::string Server::uri_for(const std::string& path) const {
-  for (const auto& [uri, open] : documents_) {
-    if (open.path == path) {
-      return uri;
-    }
-  }
-  return uri_of(path);
+  const Open* open = open_at(path);
+  return open != nullptr ? open->uri : uri_of(path);
 }
 
 std::size_t Server::offset_in(const Open& open, const json& params) const {

@@ -66,6 +66,8 @@ class Server {
   void publish(Open& open);
   void publish_including(const std::string& path);
   Open& document(const json& params);
+  // The document open under that path, or none.
+  const Open* open_at(const std::string& path) const;
   std::optional<std::string> open_text(const std::string& path) const;
   // The document and the files it includes, each with its declarations.
   std::vector<Located> family(const Open& open) const;
