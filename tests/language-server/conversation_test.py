@@ -80,6 +80,17 @@ INIT_ANSWER = answer(0, {"capabilities": {"textDocumentSync": {"change": 2}}})
 MAIN = "_int answer equ 6*7\n_include(lib.a)\nfunc greet\nlog(who)\n}\ngreet\nlog(answer)\nend\n"
 LIB = "_str who equ \"world\"\nend\n"
 
+
+def untitled(uri):
+    """A misspelt word in a buffer that is no file, named by the client's
+    language identifier: its diagnostic goes to that buffer."""
+    return ({}, init() + [{"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                           "params": {"textDocument": {"uri": uri, "languageId": "line-dialect",
+                                                       "version": 1, "text": "lgo\nend\n"}}}] + bye(),
+            [INIT_ANSWER, {"method": "textDocument/publishDiagnostics",
+                           "params": {"uri": uri, "diagnostics": [{"severity": 2}]}}], 0)
+
+
 # name: (files on disk, messages sent, messages expected in order, exit status)
 CASES = {
     "lifecycle": ({}, init() + bye(), [INIT_ANSWER, answer(99, None)], 0),
@@ -191,19 +202,9 @@ CASES = {
              "params": {"settings": {"toyLanguageServer": {"semicolonKeywordSet": "full"}}}}] + bye(),
         [INIT_ANSWER, diagnostics("s.semi", [1]), diagnostics("s.semi", [])], 0),
     # A buffer that is no file yet: its language by the client's identifier.
-    "untitled-document": (
-        {}, init() + [{"jsonrpc": "2.0", "method": "textDocument/didOpen",
-                       "params": {"textDocument": {"uri": "untitled:Untitled-1", "languageId": "line-dialect",
-                                                   "version": 1, "text": "lgo\nend\n"}}}] + bye(),
-        [INIT_ANSWER, {"method": "textDocument/publishDiagnostics",
-                       "params": {"uri": "untitled:Untitled-1", "diagnostics": [{"severity": 2}]}}], 0),
+    "untitled-document": untitled("untitled:Untitled-1"),
     # One whose name has folders: its findings stay its own.
-    "untitled-document-in-a-folder": (
-        {}, init() + [{"jsonrpc": "2.0", "method": "textDocument/didOpen",
-                       "params": {"textDocument": {"uri": "untitled:notes/Untitled-1", "languageId": "line-dialect",
-                                                   "version": 1, "text": "lgo\nend\n"}}}] + bye(),
-        [INIT_ANSWER, {"method": "textDocument/publishDiagnostics",
-                       "params": {"uri": "untitled:notes/Untitled-1", "diagnostics": [{"severity": 2}]}}], 0),
+    "untitled-document-in-a-folder": untitled("untitled:notes/Untitled-1"),
     # 100 MiB of log lines and a misspelt word at the very end.
     "hundred-mebibyte-document": (
         {}, lambda: init() + [did_open("log(x)\n" * (100 * 2**20 // 7) + "lgo\nend\n"),
